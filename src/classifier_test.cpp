@@ -1,0 +1,132 @@
+#include "classifier.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "test_support.hpp"
+
+namespace {
+
+using testing_support::FailingSource;
+using testing_support::resultLines;
+
+// A classification of an in-memory list, with what it wrote to each result.
+struct Outcome {
+  Classification result;
+  std::string przez2;
+  std::string przez8;
+};
+
+Outcome classifyList(ByteSource& list, std::uint64_t limit = kWholeList) {
+  NumeralScanner jhwh(list, 5);  // small blocks, so that numerals cross block boundaries
+  StringSink przez2_sink, przez8_sink;
+  BufferedWriter przez2(przez2_sink, 8), przez8(przez8_sink, 8);
+  Outcome outcome{classify(jhwh, przez2, przez8, limit), {}, {}};
+  przez2.flush();
+  przez8.flush();
+  outcome.przez2 = przez2_sink.bytes();
+  outcome.przez8 = przez8_sink.bytes();
+  return outcome;
+}
+
+Outcome classifyList(const std::string& list, std::uint64_t limit = kWholeList) {
+  StringSource source(list);
+  return classifyList(source, limit);
+}
+
+TEST(Classify, WritesEvenValuesToPrzez2AndMultiplesOf8ToPrzez8) {
+  const struct {
+    std::string numeral;
+    bool even;
+    bool divisible_by_8;
+  } cases[] = {
+      {"0", true, true},
+      {"1000", true, true},
+      {"100", true, false},
+      {"110", true, false},
+      {"1", false, false},
+      {"111", false, false},
+      {"0010", true, false},
+      {"x", true, true},
+      {"11000" + std::string(40, '1') + "000", true, true},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = classifyList(c.numeral + "\n");
+    const std::string written = resultLines({c.numeral});
+    EXPECT_EQ(outcome.przez2, c.even ? written : "") << c.numeral;
+    EXPECT_EQ(outcome.przez8, c.divisible_by_8 ? written : "") << c.numeral;
+  }
+}
+
+TEST(Classify, KeepsListOrderAndTheNumeralsAsRead) {
+  const Outcome outcome = classifyList("0010 1\t1000\r\n00110 011 0");
+  EXPECT_EQ(outcome.przez2, resultLines({"0010", "1000", "00110", "0"}));
+  EXPECT_EQ(outcome.przez8, resultLines({"1000", "0"}));
+  EXPECT_EQ(outcome.result.classified, 6u);
+  EXPECT_EQ(outcome.result.even, 4u);
+  EXPECT_EQ(outcome.result.divisible_by_8, 2u);
+}
+
+TEST(Classify, FindsTheFirstPositionOfEachExtreme) {
+  const struct {
+    std::string list;
+    std::uint64_t minnn;
+    std::uint64_t maxxx;
+  } cases[] = {
+      {"10 11 1", 2, 1},                   // the first numeral is position 0
+      {"1 0 111 0 111 1 11 111 0", 1, 2},  // ties keep the first
+      {"101", 0, 0},
+      {"0 0 0", 0, 0},  // every value 0: both extremes are the first
+      {"1" + std::string(31, '0') + " 1" + std::string(31, '1'), 0, 1},              // all negative
+      {"1011101100010011111111111111111 1011101100010011111111111111111 11", 2, 0},  // all large
+      {"11 " + std::string(32, '1') + " 0", 1, 0},  // a negative value is the smallest
+  };
+  for (const auto& c : cases) {
+    const Classification result = classifyList(c.list).result;
+    EXPECT_EQ(result.minnn, c.minnn) << c.list;
+    EXPECT_EQ(result.maxxx, c.maxxx) << c.list;
+  }
+}
+
+TEST(Classify, KeepsTheExtremeValuesAndNumerals) {
+  const Classification result = classifyList("011 " + std::string(32, '1') + " 0111").result;
+  EXPECT_EQ(result.minn, -1);
+  EXPECT_EQ(result.smallest_numeral, std::string(32, '1'));
+  EXPECT_EQ(result.maxx, 7);
+  EXPECT_EQ(result.largest_numeral, "0111");
+}
+
+TEST(Classify, CountsNumeralsWithMoreZerosThanOtherCharacters) {
+  EXPECT_EQ(classifyList("0 01 001 0x 00x 1000").result.pdpnkt1, 4u);
+}
+
+TEST(Classify, StopsAtTheLimitWithoutClassifyingTheNextNumeral) {
+  const Outcome outcome = classifyList("10 11 100 0", 3);
+  EXPECT_EQ(outcome.result.classified, 3u);
+  EXPECT_EQ(outcome.przez2, resultLines({"10", "100"}));
+  EXPECT_EQ(outcome.result.minnn, 0u);  // the 0 after the limit is never read
+  EXPECT_TRUE(outcome.result.list_goes_on);
+}
+
+TEST(Classify, TellsWhetherTheListGoesOnPastTheLimit) {
+  EXPECT_FALSE(classifyList("10 11 100 \n\n ", 3).result.list_goes_on);
+  EXPECT_FALSE(classifyList("10 11", 3).result.list_goes_on);
+  EXPECT_FALSE(classifyList("10 11 100 0").result.list_goes_on);
+}
+
+TEST(Classify, ClassifiesOnlyTheNumeralsThatAreThere) {
+  const Outcome outcome = classifyList("101\n11\n", 1000);
+  EXPECT_EQ(outcome.result.classified, 2u);
+  EXPECT_EQ(outcome.przez2, "");  // no empty numerals invented for the missing ones
+  EXPECT_EQ(outcome.result.minnn, 1u);
+  EXPECT_EQ(classifyList(" \n\t").result.classified, 0u);
+}
+
+TEST(Classify, PassesOnAFailureToRead) {
+  FailingSource list("0 1 10 11 100 101 110");
+  EXPECT_THROW(classifyList(list), FileError);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#include "input_file.hpp"
+
+#include <cerrno>
+
+InputFile::InputFile(const std::string& path)
+    : name_(path == kStandardInput ? "standard input" : path),
+      file_(path == kStandardInput ? platform::standardInput() : platform::openForReading(path)),
+      owned_(path != kStandardInput) {
+  if (file_ < 0) throw FileError(name_, platform::describeError(errno));
+}
+
+InputFile::~InputFile() {
+  if (owned_) platform::close(file_);  // nothing was written, so a failed close loses nothing
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t capacity) {
+  const long count = platform::readSome(file_, buffer, capacity);
+  if (count < 0) throw FileError(name_, platform::describeError(errno));
+  return static_cast<std::size_t>(count);
+}

@@ -1,0 +1,31 @@
+// The list file that a run reads: a named file, or standard input.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "byte_streams.hpp"
+#include "platform.hpp"
+
+class InputFile final : public ByteSource {
+ public:
+  // The path that names standard input.
+  static constexpr const char* kStandardInput = "-";
+
+  // Opens `path` for reading, or standard input when `path` is "-". Throws FileError when the
+  // file can't be opened.
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // The name to show in messages: the path as given, or "standard input".
+  const std::string& name() const { return name_; }
+
+  std::size_t read(char* buffer, std::size_t capacity) override;
+
+ private:
+  std::string name_;
+  platform::Descriptor file_;
+  bool owned_;
+};

@@ -1,0 +1,96 @@
+#include "numeral_scanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace {
+
+using testing_support::FailingSource;
+
+// Scans `list` in blocks of `block_size` bytes and returns every numeral found.
+std::vector<std::string> scanAll(const std::string& list, std::size_t block_size) {
+  StringSource source(list);
+  NumeralScanner scanner(source, block_size);
+  std::vector<std::string> numerals;
+  for (auto numeral = scanner.next(); !numeral.empty(); numeral = scanner.next()) {
+    numerals.emplace_back(numeral);
+  }
+  return numerals;
+}
+
+class NumeralScannerBlocks : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(NumeralScannerBlocks, SplitsAtEveryKindOfWhitespace) {
+  using Numerals = std::vector<std::string>;
+  const struct {
+    std::string list;
+    Numerals numerals;
+  } cases[] = {
+      {"", {}},
+      {" \t\r\n\v\f", {}},
+      {"101", {"101"}},  // no final line end
+      {"101\n", {"101"}},
+      {"1\r\n10\r\n", {"1", "10"}},  // CRLF line ends
+      {"  1 \t 0010\v11\f100\r0", {"1", "0010", "11", "100", "0"}},
+      {"\n\n0101  \n\n 1x", {"0101", "1x"}},  // blank lines and other characters
+      {std::string(70, '1') + " 0", {std::string(70, '1'), "0"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scanAll(c.list, GetParam()), c.numerals) << c.list;
+}
+
+TEST_P(NumeralScannerBlocks, AtEndLooksAheadWithoutTakingTheNextNumeral) {
+  StringSource source("11 \n  10  \n");
+  NumeralScanner scanner(source, GetParam());
+  EXPECT_FALSE(scanner.atEnd());
+  EXPECT_EQ(scanner.next(), "11");
+  EXPECT_FALSE(scanner.atEnd());
+  EXPECT_FALSE(scanner.atEnd());
+  EXPECT_EQ(scanner.next(), "10");
+  EXPECT_TRUE(scanner.atEnd());
+  EXPECT_EQ(scanner.next(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, NumeralScannerBlocks, ::testing::Values(1, 2, 3, 7, 64, 4096));
+
+TEST(NumeralScanner, KeepsANumeralLongerThanManyBlocksWhole) {
+  std::string numeral;
+  for (int i = 0; i < 10'000; ++i) numeral += static_cast<char>('0' + i % 3);
+  EXPECT_EQ(scanAll(" " + numeral + "\n1", 16), (std::vector<std::string>{numeral, "1"}));
+}
+
+TEST(NumeralScanner, ReportsAFailingSource) {
+  FailingSource source("1 10 11");
+  NumeralScanner scanner(source, 3);
+  EXPECT_EQ(scanner.next(), "1");
+  EXPECT_THROW(
+      {
+        while (!scanner.next().empty()) {
+        }
+      },
+      FileError);
+}
+
+// A source that counts its reads and has nothing to give.
+class EmptySource final : public ByteSource {
+ public:
+  std::size_t read(char*, std::size_t) override {
+    ++reads;
+    return 0;
+  }
+  int reads = 0;
+};
+
+TEST(NumeralScanner, StopsReadingOnceTheSourceHasEnded) {
+  EmptySource source;  // a terminal would wait for more input on every read after the end
+  NumeralScanner scanner(source);
+  EXPECT_TRUE(scanner.atEnd());
+  EXPECT_EQ(scanner.next(), "");
+  EXPECT_TRUE(scanner.atEnd());
+  EXPECT_EQ(source.reads, 1);
+}
+
+}  // namespace

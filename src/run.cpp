@@ -1,0 +1,39 @@
+#include "run.hpp"
+
+#include <string>
+
+#include "byte_streams.hpp"
+#include "input_file.hpp"
+#include "numeral_scanner.hpp"
+#include "platform.hpp"
+#include "result_file.hpp"
+
+namespace {
+
+// The two positions as "maxmin.txt" holds them: the smallest's, a line end, the largest's.
+std::string maxminText(const Classification& result) {
+  return std::to_string(result.minnn) + std::string(platform::kLineEnd) +
+         std::to_string(result.maxxx);
+}
+
+}  // namespace
+
+Classification runClassification(const RunSettings& settings) {
+  InputFile list(settings.input);
+  ResultFile przez2_file(settings.output_folder / "przez2.txt");
+  ResultFile przez8_file(settings.output_folder / "przez8.txt");
+  ResultFile maxmin(settings.output_folder / "maxmin.txt");
+
+  NumeralScanner jhwh(list);
+  BufferedWriter przez2(przez2_file);
+  BufferedWriter przez8(przez8_file);
+  const Classification result = classify(jhwh, przez2, przez8, settings.limit);
+  if (result.classified == 0) throw FileError(list.name(), "no numerals in the list");
+  przez2.flush();
+  przez8.flush();
+  maxmin.write(maxminText(result));
+
+  for (ResultFile* file : {&przez2_file, &przez8_file, &maxmin}) file->close();
+  for (ResultFile* file : {&przez2_file, &przez8_file, &maxmin}) file->commit();
+  return result;
+}

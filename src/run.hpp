@@ -1,0 +1,23 @@
+// A whole run over a list: reading it, classifying it and replacing the three result files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "classifier.hpp"
+
+// Where a run reads and writes, and how many numerals it classifies.
+struct RunSettings {
+  std::string input = "./Dane_PR2/liczby.txt";  // "-" reads standard input
+  std::filesystem::path output_folder;          // empty: the working folder
+  std::uint64_t limit = 1000;                   // kWholeList: every numeral
+};
+
+// Classifies the list that `settings` names and replaces "przez2.txt" (numerals of even value),
+// "przez8.txt" (numerals of value divisible by 8) and "maxmin.txt" (the positions of the smallest
+// and of the largest value) in the output folder; returns what it found.
+// Throws FileError when the list can't be read or holds no numeral, or when a result file can't
+// be written; no result file is changed then, except that a failure to put the second or third
+// file in place leaves those before it replaced.
+Classification runClassification(const RunSettings& settings);

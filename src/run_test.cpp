@@ -1,0 +1,136 @@
+#include "run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.hpp"
+
+namespace {
+
+using testing_support::maxminText;
+using testing_support::readFile;
+using testing_support::resultLines;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+class Run : public ::testing::Test {
+ protected:
+  RunSettings settings() const {
+    RunSettings settings;
+    settings.input = (folder_ / "Dane_PR2" / "liczby.txt").string();
+    settings.output_folder = folder_.path();
+    return settings;
+  }
+  void writeList(std::string_view list) const {
+    writeFile(folder_ / "Dane_PR2" / "liczby.txt", list);
+  }
+  void writeOldResults() const {
+    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"})
+      writeFile(folder_ / name, "old");
+  }
+  std::string resultFile(std::string_view name) const { return readFile(folder_ / name); }
+
+  ScratchFolder folder_;
+};
+
+TEST_F(Run, WritesTheThreeResultFiles) {
+  writeList("0010\r\n1\r\n11000\r\n" + std::string(32, '1') + "\r\n0111");
+  const Classification result = runClassification(settings());
+  EXPECT_EQ(result.classified, 5u);
+  EXPECT_EQ(resultFile("przez2.txt"), resultLines({"0010", "11000"}));
+  EXPECT_EQ(resultFile("przez8.txt"), resultLines({"11000"}));
+  EXPECT_EQ(resultFile("maxmin.txt"), maxminText("3", "2"));
+  EXPECT_EQ(folder_.listing(), "Dane_PR2 Dane_PR2/liczby.txt maxmin.txt przez2.txt przez8.txt ");
+}
+
+TEST_F(Run, EmptiesResultFilesThatGetNoNumeral) {
+  writeOldResults();
+  writeList("1 11 111");
+  runClassification(settings());
+  EXPECT_EQ(resultFile("przez2.txt"), "");
+  EXPECT_EQ(resultFile("przez8.txt"), "");
+  EXPECT_EQ(resultFile("maxmin.txt"), maxminText("0", "2"));
+}
+
+TEST_F(Run, ReadsNoFurtherThanTheLimit) {
+  std::string list;
+  for (int i = 0; i < 1000; ++i) list += "1\n";
+  writeList(list + "0\n");  // the 1001st numeral would be the only even one and the smallest
+  const Classification result = runClassification(settings());
+  EXPECT_EQ(result.classified, 1000u);
+  EXPECT_TRUE(result.list_goes_on);
+  EXPECT_EQ(resultFile("przez2.txt"), "");
+  EXPECT_EQ(resultFile("maxmin.txt"), maxminText("0", "0"));
+}
+
+TEST_F(Run, ClassifiesAShortListAsItIs) {
+  writeList("11\n10\n");
+  const Classification result = runClassification(settings());
+  EXPECT_EQ(result.classified, 2u);
+  EXPECT_EQ(resultFile("przez2.txt"), resultLines({"10"}));
+  EXPECT_EQ(resultFile("maxmin.txt"), maxminText("1", "0"));
+}
+
+// Every failure of a run leaves the folder as it was.
+class FailedRun : public Run {
+ protected:
+  void SetUp() override { writeOldResults(); }
+  void TearDown() override {
+    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+      EXPECT_EQ(resultFile(name), "old") << name;
+    }
+  }
+  // Runs and returns the message of the failure.
+  std::string failure(const RunSettings& settings) const {
+    try {
+      runClassification(settings);
+    } catch (const FileError& error) {
+      return error.what();
+    }
+    return "no failure";
+  }
+};
+
+TEST_F(FailedRun, WhenTheListIsMissing) {
+  const std::string listing = folder_.listing();
+  EXPECT_EQ(failure(settings()).rfind(settings().input + ": ", 0), 0u);
+  EXPECT_EQ(folder_.listing(), listing);
+}
+
+TEST_F(FailedRun, WhenTheListIsAFolder) {
+  std::filesystem::create_directories(folder_ / "Dane_PR2" / "liczby.txt");
+  const std::string listing = folder_.listing();
+  EXPECT_EQ(failure(settings()).rfind(settings().input + ": ", 0), 0u);
+  EXPECT_EQ(folder_.listing(), listing);
+}
+
+TEST_F(FailedRun, WhenTheListHoldsNoNumeral) {
+  writeList(" \r\n\t\n");
+  const std::string listing = folder_.listing();
+  EXPECT_EQ(failure(settings()), settings().input + ": no numerals in the list");
+  EXPECT_EQ(folder_.listing(), listing);
+}
+
+TEST_F(FailedRun, WhenTheOutputFolderIsMissing) {
+  writeList("1 10");
+  RunSettings missing_output = settings();
+  missing_output.output_folder = folder_ / "missing";
+  const std::string listing = folder_.listing();
+  EXPECT_EQ(failure(missing_output).rfind((folder_ / "missing" / "przez2.txt").string() + ": ", 0),
+            0u);
+  EXPECT_EQ(folder_.listing(), listing);
+}
+
+TEST(RunPlacement, AFolderInPlaceOfAResultFileFailsAndLeavesNoTemporaryFile) {
+  ScratchFolder folder;
+  writeFile(folder / "liczby.txt", "10 1");
+  std::filesystem::create_directory(folder / "przez2.txt");
+  RunSettings settings;
+  settings.input = (folder / "liczby.txt").string();
+  settings.output_folder = folder.path();
+  EXPECT_THROW(runClassification(settings), FileError);
+  EXPECT_EQ(folder.listing(), "liczby.txt przez2.txt ");
+}
+
+}  // namespace

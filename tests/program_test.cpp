@@ -1,0 +1,147 @@
+// Starts the built program in fresh working folders and checks what a user sees: the files it
+// leaves, what it prints and its exit status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "test_support.hpp"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+using testing_support::maxminText;
+using testing_support::readFile;
+using testing_support::resultLines;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+// The program sits beside this test program, which starts in its own folder.
+const std::filesystem::path kProgram = std::filesystem::absolute(KLASYFIKATOR_PROGRAM_NAME);
+
+struct Invocation {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with `arguments` in `folder`, its standard input read from `input`.
+Invocation runProgram(const ScratchFolder& folder, const std::string& arguments,
+                      const std::string& input = "") {
+  const ScratchFolder captures;
+  writeFile(captures / "in", input);
+  std::string command = "\"" + kProgram.string() + "\" " + arguments + " < \"" +
+                        (captures / "in").string() + "\" > \"" + (captures / "out").string() +
+                        "\" 2> \"" + (captures / "err").string() + "\"";
+#ifdef _WIN32
+  command = "\"" + command + "\"";  // cmd.exe drops the outermost quotes
+#endif
+  const auto started_in = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  const int raw_status = std::system(command.c_str());
+  std::filesystem::current_path(started_in);
+#ifdef _WIN32
+  const int status = raw_status;
+#else
+  const int status = WIFEXITED(raw_status) ? WEXITSTATUS(raw_status) : -1;
+#endif
+  return {status, readFile(captures / "out"), readFile(captures / "err")};
+}
+
+void writeOldResults(const ScratchFolder& folder) {
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"})
+    writeFile(folder / name, "old");
+}
+
+void expectOldResults(const ScratchFolder& folder) {
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    EXPECT_EQ(readFile(folder / name), "old") << name;
+  }
+}
+
+std::string listOf(int count, std::string_view numeral) {
+  std::string list;
+  for (int i = 0; i < count; ++i) list.append(numeral).append("\n");
+  return list;
+}
+
+TEST(Program, ReadsTheListAndWritesResultsInTheWorkingFolder) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "1\r\n0110\r\n" + listOf(997, "11") + "1000\n0\n");
+  const Invocation run = runProgram(folder, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "klasyfikator: note: classified the first 1000 numerals only; the list "
+            "holds more (--all classifies every one)\n");
+  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"0110", "1000"}));
+  EXPECT_EQ(readFile(folder / "przez8.txt"), resultLines({"1000"}));
+  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("0", "999"));
+}
+
+TEST(Program, IsSilentOnAListOfExactly1000Numerals) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", listOf(999, "101") + "10");
+  const Invocation run = runProgram(folder, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("999", "0"));
+}
+
+TEST(Program, WarnsAboutAShortList) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "11 10 1");
+  const Invocation run = runProgram(folder, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "klasyfikator: warning: found 3 of the 1000 numerals expected\n");
+  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"10"}));
+  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("2", "0"));
+}
+
+TEST(Program, FailsWithoutTouchingResultsWhenTheListIsMissing) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  const Invocation run = runProgram(folder, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "klasyfikator: ./Dane_PR2/liczby.txt: No such file or directory\n");
+  expectOldResults(folder);
+}
+
+TEST(Program, FailsWithoutTouchingResultsWhenTheListIsAFolder) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  std::filesystem::create_directories(folder / "Dane_PR2" / "liczby.txt");
+  const Invocation run = runProgram(folder, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("klasyfikator: ./Dane_PR2/liczby.txt: ", 0), 0u) << run.err;
+  expectOldResults(folder);
+  EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt maxmin.txt przez2.txt przez8.txt ");
+}
+
+TEST(Program, FailsWithoutCreatingResultsWhenTheListIsEmpty) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "\r\n \n");
+  const Invocation run = runProgram(folder, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "klasyfikator: ./Dane_PR2/liczby.txt: no numerals in the list\n");
+  EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt ");
+}
+
+TEST(Program, FailsWhenAResultFileCannotBeReplaced) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "1 10");
+  std::filesystem::create_directory(folder / "przez8.txt");
+  const Invocation run = runProgram(folder, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("klasyfikator: przez8.txt: ", 0), 0u) << run.err;
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "przez8.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "maxmin.txt"));
+}
+
+}  // namespace
