@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "platform.hpp"
+#include <utility>
 
 BufferedWriter::BufferedWriter(ByteSink& sink, std::size_t capacity)
-    : sink_(sink), buffer_(capacity) {}
+    : sink_(sink), buffer_(capacity), in_flight_(capacity) {}
+
+BufferedWriter::~BufferedWriter() {
+  if (sink_done_.valid()) sink_done_.wait();  // a failure here has been or will be reported
+}
 
 void BufferedWriter::write(std::string_view bytes) {
   if (bytes.size() > buffer_.size() - used_) {
     flush();
     if (bytes.size() >= buffer_.size()) {
+      waitForSink();
       sink_.write(bytes);
       return;
     }
@@ -20,16 +24,28 @@ void BufferedWriter::write(std::string_view bytes) {
   used_ += bytes.size();
 }
 
-void BufferedWriter::writeLine(std::string_view line) {
+void BufferedWriter::writeLineAfterFlush(std::string_view line) {
   write(line);
   write(platform::kLineEnd);
 }
 
 void BufferedWriter::flush() {
-  if (used_ > 0) {
-    sink_.write({buffer_.data(), used_});
-    used_ = 0;
-  }
+  waitForSink();
+  if (used_ == 0) return;
+  std::swap(buffer_, in_flight_);
+  sink_done_ = std::async(std::launch::async, [this, size = used_] {
+    sink_.write({in_flight_.data(), size});
+  });
+  used_ = 0;
+}
+
+void BufferedWriter::finish() {
+  flush();
+  waitForSink();
+}
+
+void BufferedWriter::waitForSink() {
+  if (sink_done_.valid()) sink_done_.get();
 }
 
 std::size_t StringSource::read(char* buffer, std::size_t capacity) {

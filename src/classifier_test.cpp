@@ -24,8 +24,8 @@ Outcome classifyList(ByteSource& list, std::uint64_t limit = kWholeList) {
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, 8), przez8(przez8_sink, 8);
   Outcome outcome{classify(jhwh, przez2, przez8, limit), {}, {}};
-  przez2.flush();
-  przez8.flush();
+  przez2.finish();
+  przez8.finish();
   outcome.przez2 = przez2_sink.bytes();
   outcome.przez8 = przez8_sink.bytes();
   return outcome;
@@ -96,6 +96,21 @@ TEST(Classify, KeepsTheExtremeValuesAndNumerals) {
   EXPECT_EQ(result.smallest_numeral, std::string(32, '1'));
   EXPECT_EQ(result.maxx, 7);
   EXPECT_EQ(result.largest_numeral, "0111");
+}
+
+TEST(Shortened, KeepsBothEndsOfALongNumeral) {
+  EXPECT_EQ(shortened("0101", 5), "0101");
+  EXPECT_EQ(shortened("01010", 5), "01010");
+  EXPECT_EQ(shortened("0101011", 5), "0...1");
+  EXPECT_EQ(shortened("1234567890", 8), "123...90");
+  EXPECT_EQ(shortened(std::string(20, '0') + std::string(30, '1'), 40).size(), 40u);
+}
+
+TEST(Classify, KeepsExtremeNumeralsShortened) {
+  const std::string huge = "1" + std::string(100, '0') + "1";
+  const Classification result = classifyList("11 " + huge).result;
+  EXPECT_EQ(result.smallest_numeral, shortened(huge));
+  EXPECT_EQ(result.largest_numeral, "11");
 }
 
 TEST(Classify, CountsNumeralsWithMoreZerosThanOtherCharacters) {

@@ -1,7 +1,10 @@
 // klasyfikator: classifies a list of binary numerals and writes the results to three files.
 #include <exception>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
+#include "command_line.hpp"
 #include "report.hpp"
 #include "run.hpp"
 
@@ -9,19 +12,46 @@ namespace {
 
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
 
-}  // namespace
+// Writes `text` to standard output; returns the exit status that its success deserves.
+int print(std::string_view text) {
+  std::cout << text << std::flush;
+  if (std::cout) return kSuccess;
+  std::cerr << "klasyfikator: standard output: write error\n";
+  return kFailure;
+}
 
-int main() {
+int classify(const CommandLine& command) {
   try {
-    const RunSettings settings;
-    const Classification result = runClassification(settings);
-    if (const std::string notice = runNotice(result, settings.limit, true); !notice.empty()) {
-      std::cerr << "klasyfikator: " << notice << '\n';
-    }
-    return kSuccess;
+    const Classification result = runClassification(command.settings);
+    const auto notice = runNotice(result, command.settings.limit, command.limit_is_default);
+    if (!notice.empty()) std::cerr << "klasyfikator: " << notice << '\n';
+    return command.show_summary ? print(summary(result)) : kSuccess;
   } catch (const std::exception& error) {
     std::cerr << "klasyfikator: " << error.what() << '\n';
     return kFailure;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine command;
+  try {
+    command = parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+  } catch (const UsageError& error) {
+    std::cerr << "klasyfikator: " << error.what() << '\n'
+              << "Try 'klasyfikator --help' for more information.\n";
+    return kUsageError;
+  }
+  switch (command.action) {
+    case CommandLine::Action::kShowHelp:
+      return print(helpText());
+    case CommandLine::Action::kShowVersion:
+      return print("klasyfikator " KLASYFIKATOR_VERSION "\n");
+    case CommandLine::Action::kClassify:
+      break;
+  }
+  return classify(command);
 }

@@ -1,13 +1,22 @@
-// Splits a list read from a byte source into its numerals: the maximal runs of characters other
-// than whitespace (space, tab, line feed, vertical tab, form feed, carriage return).
+// Splits a list read from a byte source into its numerals, the maximal runs of characters other
+// than whitespace (space, tab, line feed, vertical tab, form feed, carriage return), and reads the
+// value and the zero count of each numeral in the same pass.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "byte_streams.hpp"
+
+// One numeral of a list and the two figures of it that a classification needs.
+struct Numeral {
+  std::string_view text;    // as read; empty only past the end of the list
+  std::int32_t value = 0;   // naDziesietny(text)
+  bool more_zeros = false;  // czyWiecej(text)
+};
 
 class NumeralScanner {
  public:
@@ -15,22 +24,32 @@ class NumeralScanner {
   // and the longest numeral.
   explicit NumeralScanner(ByteSource& source, std::size_t block_size = std::size_t{1} << 20);
 
-  // Returns the next numeral, or an empty view at the end of the list. The view stays valid until
-  // the next call. Throws FileError when the source fails.
-  std::string_view next();
+  // Returns the next numeral, or one with empty text at the end of the list. Its text stays
+  // valid until the next call. Throws FileError when the source fails.
+  Numeral next();
 
   // Returns true when no numeral is left; reads on only as far as the next numeral's first byte.
   bool atEnd();
 
  private:
+  // Returns the numeral that starts at `start` and runs past the end of the block.
+  Numeral nextAcrossBlocks(std::size_t start);
+
   // Replaces the block with the source's next bytes; returns false at the end of the source,
   // which it then reads no more.
   bool refill();
 
+  // The block's bytes: they start after room for a word-sized look back at a numeral's last
+  // 32 digits, and a space after the last byte read stops every scan within the block.
+  char* bytes() { return buffer_.data() + kLookBack; }
+
+  static constexpr std::size_t kLookBack = 32;
+
   ByteSource& source_;
-  std::vector<char> block_;
+  std::size_t block_size_;
+  std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool source_exhausted_ = false;  // the source has said it has no more bytes
-  std::string carried_;            // the start of a numeral that runs past the end of a block
+  std::string carried_;            // a numeral that runs across blocks
 };

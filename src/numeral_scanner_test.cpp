@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "binary_numerals.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -16,8 +18,8 @@ std::vector<std::string> scanAll(const std::string& list, std::size_t block_size
   StringSource source(list);
   NumeralScanner scanner(source, block_size);
   std::vector<std::string> numerals;
-  for (auto numeral = scanner.next(); !numeral.empty(); numeral = scanner.next()) {
-    numerals.emplace_back(numeral);
+  for (auto numeral = scanner.next(); !numeral.text.empty(); numeral = scanner.next()) {
+    numerals.emplace_back(numeral.text);
   }
   return numerals;
 }
@@ -46,12 +48,34 @@ TEST_P(NumeralScannerBlocks, AtEndLooksAheadWithoutTakingTheNextNumeral) {
   StringSource source("11 \n  10  \n");
   NumeralScanner scanner(source, GetParam());
   EXPECT_FALSE(scanner.atEnd());
-  EXPECT_EQ(scanner.next(), "11");
+  EXPECT_EQ(scanner.next().text, "11");
   EXPECT_FALSE(scanner.atEnd());
   EXPECT_FALSE(scanner.atEnd());
-  EXPECT_EQ(scanner.next(), "10");
+  EXPECT_EQ(scanner.next().text, "10");
   EXPECT_TRUE(scanner.atEnd());
-  EXPECT_EQ(scanner.next(), "");
+  EXPECT_EQ(scanner.next().text, "");
+}
+
+TEST_P(NumeralScannerBlocks, GivesEachNumeralItsValueAndZeroTest) {
+  // Numerals of every length up to 70, of 0, 1 and other characters, split every which way.
+  std::mt19937 random(GetParam());
+  const std::string alphabet = "0000011111x\x01\x7f\xff";
+  const std::string separators = " \t\r\n\v\f";
+  std::string list;
+  for (int n = 0; n < 2000; ++n) {
+    for (std::size_t length = 1 + random() % 70; length > 0; --length) {
+      list += alphabet[random() % alphabet.size()];
+    }
+    list += separators[random() % separators.size()];
+  }
+  StringSource source(list);
+  NumeralScanner scanner(source, GetParam());
+  int checked = 0;
+  for (auto numeral = scanner.next(); !numeral.text.empty(); numeral = scanner.next(), ++checked) {
+    ASSERT_EQ(numeral.value, naDziesietny(numeral.text)) << numeral.text;
+    ASSERT_EQ(numeral.more_zeros, czyWiecej(numeral.text)) << numeral.text;
+  }
+  EXPECT_EQ(checked, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, NumeralScannerBlocks, ::testing::Values(1, 2, 3, 7, 64, 4096));
@@ -65,10 +89,10 @@ TEST(NumeralScanner, KeepsANumeralLongerThanManyBlocksWhole) {
 TEST(NumeralScanner, ReportsAFailingSource) {
   FailingSource source("1 10 11");
   NumeralScanner scanner(source, 3);
-  EXPECT_EQ(scanner.next(), "1");
+  EXPECT_EQ(scanner.next().text, "1");
   EXPECT_THROW(
       {
-        while (!scanner.next().empty()) {
+        while (!scanner.next().text.empty()) {
         }
       },
       FileError);
@@ -88,7 +112,7 @@ TEST(NumeralScanner, StopsReadingOnceTheSourceHasEnded) {
   EmptySource source;  // a terminal would wait for more input on every read after the end
   NumeralScanner scanner(source);
   EXPECT_TRUE(scanner.atEnd());
-  EXPECT_EQ(scanner.next(), "");
+  EXPECT_EQ(scanner.next().text, "");
   EXPECT_TRUE(scanner.atEnd());
   EXPECT_EQ(source.reads, 1);
 }

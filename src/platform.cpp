@@ -46,6 +46,8 @@ long writeSome(Descriptor file, const char* bytes, std::size_t size) {
   return ::_write(file, bytes, static_cast<unsigned>(clampTransfer(size)));
 }
 
+void startWriteback(Descriptor) {}
+
 bool close(Descriptor file) { return ::_close(file) == 0; }
 
 unsigned long processId() { return static_cast<unsigned long>(::_getpid()); }
@@ -75,6 +77,12 @@ long writeSome(Descriptor file, const char* bytes, std::size_t size) {
     const ssize_t count = ::write(file, bytes, clampTransfer(size));
     if (count >= 0 || errno != EINTR) return static_cast<long>(count);
   }
+}
+
+void startWriteback([[maybe_unused]] Descriptor file) {
+#ifdef __linux__
+  ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 bool close(Descriptor file) { return ::close(file) == 0; }

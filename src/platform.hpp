@@ -35,6 +35,11 @@ long readSome(Descriptor file, char* buffer, std::size_t capacity);
 // Writes up to `size` bytes; returns how many, or -1 on failure.
 long writeSome(Descriptor file, const char* bytes, std::size_t size);
 
+// Asks the system to start writing what `file` holds out to its disk now rather than later, so
+// that replacing another file with it later finds little left to do. Does nothing where the
+// system has no such request; a failure changes nothing, as the data is written out anyway.
+void startWriteback(Descriptor file);
+
 // Closes `file`; returns false on failure.
 bool close(Descriptor file);
 

@@ -5,9 +5,6 @@
 
 namespace {
 
-// Numerals wider than this are shortened in the summary.
-constexpr std::size_t kShownNumeralWidth = 40;
-
 // Writes one summary line: the label, then `value` right-aligned in a column of its own.
 template <typename Number>
 void figureLine(std::ostringstream& out, std::string_view label, Number value) {
@@ -17,7 +14,7 @@ void figureLine(std::ostringstream& out, std::string_view label, Number value) {
 void extremeLine(std::ostringstream& out, std::string_view label, std::int32_t value,
                  std::uint64_t position, std::string_view numeral) {
   figureLine(out, label, value);
-  out << "  at position " << position << ": " << shortened(numeral, kShownNumeralWidth) << '\n';
+  out << "  at position " << position << ": " << numeral << '\n';
 }
 
 }  // namespace
@@ -32,15 +29,6 @@ std::string runNotice(const Classification& result, std::uint64_t limit, bool li
            " numerals only; the list holds more (--all classifies every one)";
   }
   return {};
-}
-
-std::string shortened(std::string_view numeral, std::size_t width) {
-  if (numeral.size() <= width) return std::string(numeral);
-  constexpr std::string_view kGap = "...";
-  const std::size_t tail = (width - kGap.size()) / 2;
-  const std::size_t head = width - kGap.size() - tail;
-  return std::string(numeral.substr(0, head)) + std::string(kGap) +
-         std::string(numeral.substr(numeral.size() - tail));
 }
 
 std::string summary(const Classification& result) {

@@ -39,6 +39,7 @@ void ResultFile::write(std::string_view bytes) {
     if (written < 0) fail(errno);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  platform::startWriteback(file_);
 }
 
 void ResultFile::close() {

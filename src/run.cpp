@@ -1,6 +1,7 @@
 #include "run.hpp"
 
 #include <string>
+#include <system_error>
 
 #include "byte_streams.hpp"
 #include "input_file.hpp"
@@ -16,10 +17,18 @@ std::string maxminText(const Classification& result) {
          std::to_string(result.maxxx);
 }
 
+// Throws FileError unless `folder` is the working folder or an existing folder.
+void requireFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
+  throw FileError(folder.string(), error ? error.message() : "Not a directory");
+}
+
 }  // namespace
 
 Classification runClassification(const RunSettings& settings) {
   InputFile list(settings.input);
+  requireFolder(settings.output_folder);
   ResultFile przez2_file(settings.output_folder / "przez2.txt");
   ResultFile przez8_file(settings.output_folder / "przez8.txt");
   ResultFile maxmin(settings.output_folder / "maxmin.txt");
@@ -29,8 +38,8 @@ Classification runClassification(const RunSettings& settings) {
   BufferedWriter przez8(przez8_file);
   const Classification result = classify(jhwh, przez2, przez8, settings.limit);
   if (result.classified == 0) throw FileError(list.name(), "no numerals in the list");
-  przez2.flush();
-  przez8.flush();
+  przez2.finish();
+  przez8.finish();
   maxmin.write(maxminText(result));
 
   for (ResultFile* file : {&przez2_file, &przez8_file, &maxmin}) file->close();

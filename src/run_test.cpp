@@ -117,9 +117,16 @@ TEST_F(FailedRun, WhenTheOutputFolderIsMissing) {
   RunSettings missing_output = settings();
   missing_output.output_folder = folder_ / "missing";
   const std::string listing = folder_.listing();
-  EXPECT_EQ(failure(missing_output).rfind((folder_ / "missing" / "przez2.txt").string() + ": ", 0),
-            0u);
+  EXPECT_EQ(failure(missing_output),
+            (folder_ / "missing").string() + ": No such file or directory");
   EXPECT_EQ(folder_.listing(), listing);
+}
+
+TEST_F(FailedRun, WhenTheOutputFolderIsAFile) {
+  writeList("1 10");
+  RunSettings file_as_output = settings();
+  file_as_output.output_folder = folder_ / "przez2.txt";
+  EXPECT_EQ(failure(file_as_output), (folder_ / "przez2.txt").string() + ": Not a directory");
 }
 
 TEST(RunPlacement, AFolderInPlaceOfAResultFileFailsAndLeavesNoTemporaryFile) {
