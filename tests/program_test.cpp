@@ -29,14 +29,17 @@ struct Invocation {
   std::string err;
 };
 
-// Runs the program with `arguments` in `folder`, its standard input read from `input`.
+// Runs the program with `arguments` in `folder`, its standard input read from `input`, and its
+// standard output sent to `output_file`, or captured when that is empty.
 Invocation runProgram(const ScratchFolder& folder, const std::string& arguments,
-                      const std::string& input = "") {
+                      const std::string& input = "", const std::string& output_file = "") {
   const ScratchFolder captures;
   writeFile(captures / "in", input);
+  writeFile(captures / "out", "");
+  const std::string output = output_file.empty() ? (captures / "out").string() : output_file;
   std::string command = "\"" + kProgram.string() + "\" " + arguments + " < \"" +
-                        (captures / "in").string() + "\" > \"" + (captures / "out").string() +
-                        "\" 2> \"" + (captures / "err").string() + "\"";
+                        (captures / "in").string() + "\" > \"" + output + "\" 2> \"" +
+                        (captures / "err").string() + "\"";
 #ifdef _WIN32
   command = "\"" + command + "\"";  // cmd.exe drops the outermost quotes
 #endif
@@ -143,5 +146,125 @@ TEST(Program, FailsWhenAResultFileCannotBeReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / "przez8.txt"));
   EXPECT_FALSE(std::filesystem::exists(folder / "maxmin.txt"));
 }
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramOptions, ReadTheNamedListAndWriteToTheNamedFolder) {
+  ScratchFolder folder;
+  writeFile(folder / "lists" / "mine.txt", "101 100 1000 0111");
+  std::filesystem::create_directory(folder / "out");
+  const Invocation run = runProgram(folder, "--input=lists/mine.txt -o out");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "klasyfikator: warning: found 4 of the 1000 numerals expected\n");
+  EXPECT_EQ(readFile(folder / "out" / "przez2.txt"), resultLines({"100", "1000"}));
+  EXPECT_EQ(readFile(folder / "out" / "przez8.txt"), resultLines({"1000"}));
+  EXPECT_EQ(readFile(folder / "out" / "maxmin.txt"), maxminText("1", "2"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "przez2.txt"));
+}
+
+TEST(ProgramOptions, ReadStandardInput) {
+  ScratchFolder folder;
+  const Invocation run = runProgram(folder, "-i - -n 3", "11\r\n110\r\n1\r\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"110"}));
+  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("2", "1"));
+}
+
+TEST(ProgramOptions, CountLimitsTheListQuietly) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "10 11 0 100");
+  const Invocation run = runProgram(folder, "-n2");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");  // the user chose to stop early
+  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"10"}));
+  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("0", "1"));
+}
+
+TEST(ProgramOptions, AllClassifiesPastTheDefaultCount) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", listOf(1500, "1") + "0");
+  const Invocation run = runProgram(folder, "--all");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"0"}));
+  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("1500", "0"));
+}
+
+TEST(ProgramOptions, SummaryReportsTheFiguresOnStandardOutput) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt",
+            "0 1000 " + std::string(32, '1') + " 0111 " + std::string(45, '0') + "1");
+  const Invocation run = runProgram(folder, "--summary --all");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "numerals classified                                5\n"
+            "even value                                         2\n"
+            "value divisible by 8                               2\n"
+            "smallest value                                    -1  at position 2: "
+            "11111111111111111111111111111111\n"
+            "largest value                                      8  at position 1: 1000\n"
+            "more 0s than other characters                      3\n");
+}
+
+TEST(ProgramOptions, HelpAndVersionPrintAndWriteNothing) {
+  ScratchFolder folder;
+  const Invocation help = runProgram(folder, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: klasyfikator [-i FILE] [-o DIR] [-n N | -a] [-s]\n", 0), 0u);
+  EXPECT_NE(help.out.find("  -a, --all "), std::string::npos);
+  const Invocation version = runProgram(folder, "-V");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "klasyfikator " KLASYFIKATOR_VERSION "\n");
+  EXPECT_EQ(help.err + version.err, "");
+  EXPECT_EQ(folder.listing(), "");
+}
+
+TEST(ProgramOptions, UsageErrorsExitWith2BeforeReadingOrWriting) {
+  const struct {
+    std::string arguments;
+    std::string problem;
+  } cases[] = {
+      {"--bogus", "unrecognized option '--bogus'"},
+      {"-n 0", "invalid count '0': expected a whole number >= 1"},
+      {"-n -3", "invalid count '-3': expected a whole number >= 1"},
+      {"-n 5 -a", "--count and --all exclude each other"},
+      {"-o", "option '-o' requires a value"},
+      {"stray", "unexpected argument 'stray'"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    writeFile(folder / "Dane_PR2" / "liczby.txt", "1 10");
+    const Invocation run = runProgram(folder, c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_EQ(run.err, "klasyfikator: " + c.problem +
+                           "\nTry 'klasyfikator --help' for more information.\n");
+    expectOldResults(folder);
+  }
+}
+
+TEST(ProgramOptions, AMissingOutputFolderFailsBeforeWriting) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "1 10");
+  const Invocation run = runProgram(folder, "-o nowhere");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "klasyfikator: nowhere: No such file or directory\n");
+  EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt ");
+}
+
+#ifdef __linux__
+TEST(ProgramOptions, AFailedSummaryIsAFailure) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "1 10");
+  const Invocation run = runProgram(folder, "-s -n 2", "", "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "klasyfikator: standard output: write error\n");
+}
+#endif
 
 }  // namespace

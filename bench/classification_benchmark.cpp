@@ -1,0 +1,66 @@
+// Benchmarks of the value computation and of the classification of an in-memory list.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "binary_numerals.hpp"
+#include "byte_streams.hpp"
+#include "classifier.hpp"
+#include "numeral_generator.hpp"
+#include "numeral_scanner.hpp"
+
+namespace {
+
+std::string randomNumeral(std::uint64_t digits) {
+  NumeralGenerator generator({digits, digits, 42});
+  std::string numeral;
+  generator.next(numeral);
+  return numeral;
+}
+
+// naDziesietny alone: the value comes from the last 32 digits, whatever the length.
+void BM_NaDziesietny(benchmark::State& state) {
+  const std::string numeral = randomNumeral(static_cast<std::uint64_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(naDziesietny(numeral));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_NaDziesietny)->Arg(8)->Arg(32)->Arg(1000)->Arg(1'000'000)->Complexity();
+
+// A numeral's value as a run computes it: scanning the numeral, its value and its zero test.
+void BM_ScanNumeral(benchmark::State& state) {
+  const std::string list = randomNumeral(static_cast<std::uint64_t>(state.range(0))) + "\n";
+  for (auto _ : state) {
+    StringSource source(list);
+    NumeralScanner scanner(source, list.size());
+    benchmark::DoNotOptimize(scanner.next());
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+}
+BENCHMARK(BM_ScanNumeral)->Arg(8)->Arg(32)->Arg(1000)->Arg(1'000'000)->Complexity();
+
+// The classification of an in-memory list of 100 000 numerals of 1 to 40 digits.
+void BM_ClassifyList(benchmark::State& state) {
+  NumeralGenerator generator({});
+  std::string list, numeral;
+  for (int n = 0; n < 100'000; ++n) {
+    generator.next(numeral);
+    list += numeral + "\n";
+  }
+  for (auto _ : state) {
+    StringSource source(list);
+    NumeralScanner jhwh(source);
+    StringSink przez2_sink, przez8_sink;
+    BufferedWriter przez2(przez2_sink), przez8(przez8_sink);
+    benchmark::DoNotOptimize(classify(jhwh, przez2, przez8, kWholeList));
+    przez2.finish();
+    przez8.finish();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+  state.SetItemsProcessed(state.iterations() * 100'000);
+}
+BENCHMARK(BM_ClassifyList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
