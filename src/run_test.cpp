@@ -44,6 +44,25 @@ TEST_F(Run, WritesTheThreeResultFiles) {
   EXPECT_EQ(folder_.listing(), "Dane_PR2 Dane_PR2/liczby.txt maxmin.txt przez2.txt przez8.txt ");
 }
 
+TEST_F(Run, ReadsListsWithCrlfAndLfLineEndsAlike) {
+  const std::string numerals[] = {"0110", "1", "1000", "111", "0"};
+  std::string lf, crlf;
+  for (const auto& numeral : numerals) {
+    lf += numeral + "\n";
+    crlf += numeral + "\r\n";
+  }
+  writeList(lf);
+  runClassification(settings());
+  const std::string from_lf[] = {resultFile("przez2.txt"), resultFile("przez8.txt"),
+                                 resultFile("maxmin.txt")};
+  writeList(crlf);
+  runClassification(settings());
+  EXPECT_EQ(resultFile("przez2.txt"), from_lf[0]);
+  EXPECT_EQ(resultFile("przez8.txt"), from_lf[1]);
+  EXPECT_EQ(resultFile("maxmin.txt"), from_lf[2]);
+  EXPECT_EQ(from_lf[0], resultLines({"0110", "1000", "0"}));
+}
+
 TEST_F(Run, EmptiesResultFilesThatGetNoNumeral) {
   writeOldResults();
   writeList("1 11 111");

@@ -25,9 +25,32 @@ const std::filesystem::path kProgram = std::filesystem::absolute(KLASYFIKATOR_PR
 
 struct Invocation {
   int status;
-  std::string out;
+  std::string out;  // console output, with "\n" for the line ends
   std::string err;
 };
+
+#ifdef _WIN32
+// cmd.exe drops the outermost quotes of its command.
+constexpr const char* kOuterQuote = "\"";
+
+int exitStatus(int system_result) { return system_result; }
+
+// The console writes text with CRLF line ends on Windows.
+std::string consoleText(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+#else
+constexpr const char* kOuterQuote = "";
+
+int exitStatus(int system_result) {
+  return WIFEXITED(system_result) ? WEXITSTATUS(system_result) : -1;
+}
+
+std::string consoleText(std::string text) { return text; }
+#endif
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Runs the program with `arguments` in `folder`, its standard input read from `input`, and its
 // standard output sent to `output_file`, or captured when that is empty.
@@ -37,22 +60,17 @@ Invocation runProgram(const ScratchFolder& folder, const std::string& arguments,
   writeFile(captures / "in", input);
   writeFile(captures / "out", "");
   const std::string output = output_file.empty() ? (captures / "out").string() : output_file;
-  std::string command = "\"" + kProgram.string() + "\" " + arguments + " < \"" +
-                        (captures / "in").string() + "\" > \"" + output + "\" 2> \"" +
-                        (captures / "err").string() + "\"";
-#ifdef _WIN32
-  command = "\"" + command + "\"";  // cmd.exe drops the outermost quotes
-#endif
+  std::string command = kOuterQuote;
+  command.append(quoted(kProgram.string())).append(" ").append(arguments);
+  command.append(" < ").append(quoted((captures / "in").string()));
+  command.append(" > ").append(quoted(output));
+  command.append(" 2> ").append(quoted((captures / "err").string())).append(kOuterQuote);
+
   const auto started_in = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());
-  const int raw_status = std::system(command.c_str());
+  const int status = exitStatus(std::system(command.c_str()));
   std::filesystem::current_path(started_in);
-#ifdef _WIN32
-  const int status = raw_status;
-#else
-  const int status = WIFEXITED(raw_status) ? WEXITSTATUS(raw_status) : -1;
-#endif
-  return {status, readFile(captures / "out"), readFile(captures / "err")};
+  return {status, consoleText(readFile(captures / "out")), consoleText(readFile(captures / "err"))};
 }
 
 void writeOldResults(const ScratchFolder& folder) {
@@ -85,6 +103,19 @@ TEST(Program, ReadsTheListAndWritesResultsInTheWorkingFolder) {
   EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"0110", "1000"}));
   EXPECT_EQ(readFile(folder / "przez8.txt"), resultLines({"1000"}));
   EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("0", "999"));
+}
+
+TEST(Program, WritesTheTextLineEndsOfItsPlatform) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "11\n10\n");
+  EXPECT_EQ(runProgram(folder, "").status, 0);
+#ifdef _WIN32
+  EXPECT_EQ(readFile(folder / "przez2.txt"), "10\r\n");
+  EXPECT_EQ(readFile(folder / "maxmin.txt"), "1\r\n0");
+#else
+  EXPECT_EQ(readFile(folder / "przez2.txt"), "10\n");
+  EXPECT_EQ(readFile(folder / "maxmin.txt"), "1\n0");
+#endif
 }
 
 TEST(Program, IsSilentOnAListOfExactly1000Numerals) {
@@ -242,8 +273,8 @@ TEST(ProgramOptions, UsageErrorsExitWith2BeforeReadingOrWriting) {
     const Invocation run = runProgram(folder, c.arguments);
     EXPECT_EQ(run.status, 2) << c.arguments;
     EXPECT_EQ(run.out, "") << c.arguments;
-    EXPECT_EQ(run.err, "klasyfikator: " + c.problem +
-                           "\nTry 'klasyfikator --help' for more information.\n");
+    EXPECT_EQ(run.err,
+              "klasyfikator: " + c.problem + "\nTry 'klasyfikator --help' for more information.\n");
     expectOldResults(folder);
   }
 }

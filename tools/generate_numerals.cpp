@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
   std::uint64_t count = 1000;
   GeneratorSettings settings;
   if (!parse(argc, argv, count, settings)) {
-    std::fputs("usage: generate_numerals [--count N] [--min-digits A] [--max-digits B] [--seed S]\n",
-               stderr);
+    std::fputs(
+        "usage: generate_numerals [--count N] [--min-digits A] [--max-digits B] [--seed S]\n",
+        stderr);
     return 2;
   }
   NumeralGenerator generator(settings);
