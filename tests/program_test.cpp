@@ -90,19 +90,42 @@ std::string listOf(int count, std::string_view numeral) {
   return list;
 }
 
-TEST(Program, ReadsTheListAndWritesResultsInTheWorkingFolder) {
-  ScratchFolder folder;
-  writeOldResults(folder);
-  writeFile(folder / "Dane_PR2" / "liczby.txt", "1\r\n0110\r\n" + listOf(997, "11") + "1000\n0\n");
-  const Invocation run = runProgram(folder, "");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "klasyfikator: note: classified the first 1000 numerals only; the list "
-            "holds more (--all classifies every one)\n");
-  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"0110", "1000"}));
-  EXPECT_EQ(readFile(folder / "przez8.txt"), resultLines({"1000"}));
-  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("0", "999"));
+TEST(Program, ReadsAsManyNumeralsAsAskedAndSaysWhenTheListDiffers) {
+  const std::string kNote =
+      "klasyfikator: note: classified the first 1000 numerals only; the list holds more (--all "
+      "classifies every one)\n";
+  const struct {
+    std::string arguments;
+    std::string list;
+    std::string err;
+    std::string przez2;
+    std::string przez8;
+    std::string maxmin;
+  } cases[] = {
+      {"", "1\r\n0110\r\n" + listOf(997, "11") + "1000\n0\n", kNote, resultLines({"0110", "1000"}),
+       resultLines({"1000"}), maxminText("0", "999")},
+      {"", listOf(999, "101") + "10", "", resultLines({"10"}), "", maxminText("999", "0")},
+      {"", "11 10 1", "klasyfikator: warning: found 3 of the 1000 numerals expected\n",
+       resultLines({"10"}), "", maxminText("2", "0")},
+      {"-n2", "10 11 0 100", "", resultLines({"10"}), "", maxminText("0", "1")},
+      {"-n 5", "10 11 0 1000", "klasyfikator: warning: found 4 of the 5 numerals expected\n",
+       resultLines({"10", "0", "1000"}), resultLines({"0", "1000"}), maxminText("2", "3")},
+      {"--all", listOf(1500, "1") + "0", "", resultLines({"0"}), resultLines({"0"}),
+       maxminText("1500", "0")},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    writeFile(folder / "Dane_PR2" / "liczby.txt", c.list);
+    const Invocation run = runProgram(folder, c.arguments);
+    const std::string shown = c.arguments + " on " + c.list.substr(0, 20);
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(readFile(folder / "przez2.txt"), c.przez2) << shown;
+    EXPECT_EQ(readFile(folder / "przez8.txt"), c.przez8) << shown;
+    EXPECT_EQ(readFile(folder / "maxmin.txt"), c.maxmin) << shown;
+  }
 }
 
 TEST(Program, WritesTheTextLineEndsOfItsPlatform) {
@@ -116,25 +139,6 @@ TEST(Program, WritesTheTextLineEndsOfItsPlatform) {
   EXPECT_EQ(readFile(folder / "przez2.txt"), "10\n");
   EXPECT_EQ(readFile(folder / "maxmin.txt"), "1\n0");
 #endif
-}
-
-TEST(Program, IsSilentOnAListOfExactly1000Numerals) {
-  ScratchFolder folder;
-  writeFile(folder / "Dane_PR2" / "liczby.txt", listOf(999, "101") + "10");
-  const Invocation run = runProgram(folder, "");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out + run.err, "");
-  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("999", "0"));
-}
-
-TEST(Program, WarnsAboutAShortList) {
-  ScratchFolder folder;
-  writeFile(folder / "Dane_PR2" / "liczby.txt", "11 10 1");
-  const Invocation run = runProgram(folder, "");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "klasyfikator: warning: found 3 of the 1000 numerals expected\n");
-  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"10"}));
-  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("2", "0"));
 }
 
 TEST(Program, FailsWithoutTouchingResultsWhenTheListIsMissing) {
@@ -202,26 +206,6 @@ TEST(ProgramOptions, ReadStandardInput) {
   EXPECT_EQ(run.out + run.err, "");
   EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"110"}));
   EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("2", "1"));
-}
-
-TEST(ProgramOptions, CountLimitsTheListQuietly) {
-  ScratchFolder folder;
-  writeFile(folder / "Dane_PR2" / "liczby.txt", "10 11 0 100");
-  const Invocation run = runProgram(folder, "-n2");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");  // the user chose to stop early
-  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"10"}));
-  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("0", "1"));
-}
-
-TEST(ProgramOptions, AllClassifiesPastTheDefaultCount) {
-  ScratchFolder folder;
-  writeFile(folder / "Dane_PR2" / "liczby.txt", listOf(1500, "1") + "0");
-  const Invocation run = runProgram(folder, "--all");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"0"}));
-  EXPECT_EQ(readFile(folder / "maxmin.txt"), maxminText("1500", "0"));
 }
 
 TEST(ProgramOptions, SummaryReportsTheFiguresOnStandardOutput) {
