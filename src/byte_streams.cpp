@@ -8,7 +8,8 @@ BufferedWriter::BufferedWriter(ByteSink& sink, std::size_t capacity)
     : sink_(sink), buffer_(capacity), in_flight_(capacity) {}
 
 BufferedWriter::~BufferedWriter() {
-  if (sink_done_.valid()) sink_done_.wait();  // a failure here has been or will be reported
+  // Reached without finish() only when a run is abandoned for a failure that is reported.
+  if (sink_done_.valid()) sink_done_.wait();
 }
 
 void BufferedWriter::write(std::string_view bytes) {

@@ -53,7 +53,7 @@ class BufferedWriter {
   // Appends `bytes`. Throws FileError when the sink has failed, here or on an earlier write.
   void write(std::string_view bytes);
 
-  // Appends `line` and the platform's line end.
+  // Appends `line` and the platform's line end; throws as write() does.
   void writeLine(std::string_view line) {
     const std::size_t size = line.size() + platform::kLineEnd.size();
     if (size > buffer_.size() - used_) return writeLineAfterFlush(line);

@@ -78,6 +78,18 @@ TEST_P(NumeralScannerBlocks, GivesEachNumeralItsValueAndZeroTest) {
   EXPECT_EQ(checked, 2000);
 }
 
+TEST_P(NumeralScannerBlocks, ValueOwesNothingToTheNumeralBefore) {
+  std::string list;
+  for (std::size_t length = 1; length <= 66; ++length) {
+    list += std::string(40, '1') + "\n" + std::string(length, '0') + "\n";
+  }
+  StringSource source(list);
+  NumeralScanner scanner(source, GetParam());
+  for (auto numeral = scanner.next(); !numeral.text.empty(); numeral = scanner.next()) {
+    ASSERT_EQ(numeral.value, naDziesietny(numeral.text)) << numeral.text;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BlockSizes, NumeralScannerBlocks, ::testing::Values(1, 2, 3, 7, 64, 4096));
 
 TEST(NumeralScanner, KeepsANumeralLongerThanManyBlocksWhole) {

@@ -33,6 +33,7 @@ Classification runClassification(const RunSettings& settings) {
   ResultFile przez8_file(settings.output_folder / "przez8.txt");
   ResultFile maxmin(settings.output_folder / "maxmin.txt");
 
+  // The writers come after their files, so that they are gone before the files close.
   NumeralScanner jhwh(list);
   BufferedWriter przez2(przez2_file);
   BufferedWriter przez8(przez8_file);

@@ -1,0 +1,66 @@
+#include "byte_streams.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A sink that fails on its `fail_at`th write.
+class FailingSink final : public ByteSink {
+ public:
+  explicit FailingSink(int fail_at) : fail_at_(fail_at) {}
+  void write(std::string_view) override {
+    if (++writes_ == fail_at_) throw FileError("out.txt", "No space left on device");
+  }
+
+ private:
+  int fail_at_;
+  int writes_ = 0;
+};
+
+TEST(BufferedWriter, PassesEverythingOnInOrderWhateverTheSizes) {
+  for (const std::size_t capacity : {1, 2, 5, 64}) {
+    StringSink sink;
+    std::string expected;
+    {
+      BufferedWriter writer(sink, capacity);
+      for (int i = 0; i < 200; ++i) {
+        const std::string piece(static_cast<std::size_t>(i % 13), static_cast<char>('a' + i % 26));
+        writer.write(piece);
+        writer.writeLine(piece);
+        expected += piece + piece + std::string(platform::kLineEnd);
+      }
+      writer.finish();
+    }
+    EXPECT_EQ(sink.bytes(), expected) << capacity;
+  }
+}
+
+TEST(BufferedWriter, ReportsAFailedSinkOnFinish) {
+  FailingSink sink(1);
+  BufferedWriter writer(sink, 64);
+  writer.write("short");
+  EXPECT_THROW(writer.finish(), FileError);
+}
+
+TEST(BufferedWriter, ReportsAFailedSinkOnALaterWrite) {
+  FailingSink sink(1);
+  BufferedWriter writer(sink, 4);
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 10; ++i) writer.write("12");
+      },
+      FileError);
+}
+
+TEST(BufferedWriter, DropsWhatIsNotFinished) {
+  StringSink sink;
+  {
+    BufferedWriter writer(sink, 64);
+    writer.write("abandoned");
+  }
+  EXPECT_EQ(sink.bytes(), "");
+}
+
+}  // namespace
