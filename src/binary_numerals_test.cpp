@@ -61,12 +61,11 @@ TEST(CzyWiecej, TellsWhetherZerosOutnumberTheRest) {
 }
 
 TEST(BinaryNumerals, LeaveTheCallersStringAlone) {
-  const std::string original = "0010x1";
-  std::string numeral = original;
-  inwersja(numeral);
-  naDziesietny(numeral);
-  czyWiecej(numeral);
-  EXPECT_EQ(numeral, original);
+  std::string numeral = "0010x1";
+  EXPECT_EQ(inwersja(numeral), "1x0100");
+  EXPECT_EQ(naDziesietny(numeral), 9);
+  EXPECT_FALSE(czyWiecej(numeral));
+  EXPECT_EQ(numeral, "0010x1");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ Classification runClassification(const RunSettings& settings) {
   NumeralScanner jhwh(list);
   BufferedWriter przez2(przez2_file);
   BufferedWriter przez8(przez8_file);
-  const Classification result = classify(jhwh, przez2, przez8, settings.limit);
+  Classification result = classify(jhwh, przez2, przez8, settings.limit);
   if (result.classified == 0) throw FileError(list.name(), "no numerals in the list");
   przez2.finish();
   przez8.finish();
