@@ -22,7 +22,9 @@ int print(std::string_view text) {
   return kFailure;
 }
 
-int classify(const CommandLine& command) {
+// Runs the classification that `command` asks for and tells the user how it went; returns the
+// exit status.
+int classifyAndReport(const CommandLine& command) {
   try {
     const Classification result = runClassification(command.settings);
     const auto notice = runNotice(result, command.settings.limit, command.limit_is_default);
@@ -53,5 +55,5 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kClassify:
       break;
   }
-  return classify(command);
+  return classifyAndReport(command);
 }
