@@ -68,10 +68,12 @@ class Parser {
   CommandLine parse() {
     for (next_ = 0; next_ < arguments_.size();) {
       const std::string_view argument = arguments_[next_++];
-      if (argument == "--" && next_ < arguments_.size()) {
-        throw UsageError("unexpected argument '" + std::string(arguments_[next_]) + "'");
+      if (argument == "--") {  // ends the options, and no operands are taken
+        if (next_ < arguments_.size()) {
+          throw UsageError("unexpected argument '" + std::string(arguments_[next_]) + "'");
+        }
+        break;
       }
-      if (argument == "--") break;
       if (argument.size() > 2 && argument.substr(0, 2) == "--") {
         parseLong(argument.substr(2));
       } else if (argument.size() > 1 && argument[0] == '-') {
@@ -81,6 +83,7 @@ class Parser {
       }
     }
     if (count_given_ && all_given_) throw UsageError("--count and --all exclude each other");
+    result_.limit_is_default = !count_given_ && !all_given_;
     return result_;
   }
 
@@ -152,7 +155,6 @@ class Parser {
         result_.action = CommandLine::Action::kShowVersion;
         break;
     }
-    result_.limit_is_default = !count_given_ && !all_given_;
   }
 
   const std::vector<std::string_view>& arguments_;
