@@ -1,0 +1,187 @@
+# The steps of .ci/run that take more than a line. Each check prints what it found and fails the
+# run, with its reason, when something is not as it should be.
+
+step() { printf '\n== %s\n' "$*"; }
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# Installs those of the Debian packages named that are missing.
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  done
+  if ((${#missing[@]} == 0)); then
+    echo "all there"
+    return
+  fi
+  echo "installing ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# Runs a command that uses Wine with a time limit in seconds; when it fails, says whether it
+# timed out or failed by itself, and stops every Wine process it left.
+wine_step() {
+  local what=$1 seconds=$2
+  shift 2
+  local status=0
+  timeout --kill-after=30 "$seconds" "$@" || status=$?
+  ((status == 0)) && return
+  wineserver -k 2>/dev/null || true
+  if ((status == 124 || status == 137)); then
+    fail "$what: no end after $seconds s; Wine hung or is far too slow on this machine"
+  fi
+  fail "$what: exit status $status (the output above says why)"
+}
+
+# The environment that the tests of a Windows preset run Wine in, as the preset sets it.
+wine_environment() {
+  case $1 in
+    windows) echo "WINEDEBUG=-all WINEPREFIX=$PWD/build/windows/wine" ;;
+    windows64) echo "WINEDEBUG=-all WINEARCH=win64 WINEPREFIX=$PWD/build/windows64/wine" ;;
+  esac
+}
+
+# The Wine program that runs the programs of a Windows preset.
+wine_program() {
+  case $1 in
+    windows) echo wine ;;
+    windows64) echo /usr/lib/wine/wine64 ;;
+  esac
+}
+
+# Creates the Wine prefix of a Windows preset, which takes a few minutes the first time.
+prepare_wine_prefix() {
+  local environment
+  environment=$(wine_environment "$1")
+  wine_step "creating the Wine prefix for $1" 900 env $environment "$(wine_program "$1")" wineboot --init
+  wine_step "waiting for Wine to settle in the prefix for $1" 300 env $environment wineserver -w
+}
+
+# Prints why this machine can't run a 32-bit Windows program under Wine and succeeds; fails
+# (printing nothing) when it can. Installs 32-bit Wine when the kernel runs 32-bit programs.
+why_32bit_wine_cannot_run() {
+  local probe
+  probe=$(mktemp -d)
+  printf '.globl _start\n_start:\n movl $1, %%eax\n xorl %%ebx, %%ebx\n int $0x80\n' >"$probe/exit.s"
+  as --32 -o "$probe/exit.o" "$probe/exit.s" && ld -m elf_i386 -o "$probe/exit" "$probe/exit.o"
+  local error
+  if ! error=$(timeout 10 "$probe/exit" 2>&1); then
+    rm -rf "$probe"
+    echo "the kernel cannot execute 32-bit x86 programs (${error:-no answer within 10 s})"
+    return 0
+  fi
+  rm -rf "$probe"
+  if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    if ! { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y wine32:i386; } >&2
+    then
+      echo "32-bit Wine (wine32:i386) could not be installed"
+      return 0
+    fi
+  fi
+  local wine version
+  wine="env $(wine_environment windows) wine"
+  if ! timeout --kill-after=10 900 $wine wineboot --init >&2 2>&1; then
+    echo "Wine could not create a 32-bit prefix within 900 s"
+    return 0
+  fi
+  if ! version=$(timeout --kill-after=10 120 $wine build/windows/klasyfikator.exe --version); then
+    wineserver -k 2>/dev/null || true
+    echo "the 32-bit klasyfikator.exe did not run under Wine within 120 s"
+    return 0
+  fi
+  [[ $version == klasyfikator* ]] || { echo "the 32-bit program printed '$version'"; return 0; }
+  return 1
+}
+
+# Checks that a Windows program is a stripped PE of the format given (pei-i386, pei-x86-64) and
+# imports only DLLs that every Windows has.
+check_windows_program() {
+  local program=$1 format=$2
+  objdump -f "$program" | grep -q "file format $format" || fail "$program is not $format"
+  file "$program" | grep -q 'stripped' || fail "$program is not stripped"
+  local dll
+  for dll in $(objdump -p "$program" | awk '/DLL Name:/ { print $3 }'); do
+    case ${dll,,} in
+      kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | api-ms-win-*) ;;
+      *) fail "$program imports $dll, which is not a system DLL" ;;
+    esac
+  done
+  echo "$program: $format, stripped, imports $(objdump -p "$program" | awk '/DLL Name:/ { printf "%s ", $3 }')"
+}
+
+# Checks that the native program gives the same results as `program` on the example list.
+same_results_as_native() {
+  local program=$1 ours theirs
+  ours=$(mktemp -d)
+  theirs=$(mktemp -d)
+  cp -r examples/Dane_PR2 "$ours/"
+  cp -r examples/Dane_PR2 "$theirs/"
+  (cd "$ours" && "$OLDPWD/build/default/klasyfikator")
+  (cd "$theirs" && "$program")
+  for file in przez2.txt przez8.txt maxmin.txt; do
+    cmp "$ours/$file" "$theirs/$file" || fail "$program wrote another $file"
+  done
+  rm -rf "$ours" "$theirs"
+}
+
+# Checks that `cmake --install` puts the program, its man page and the README in place, and
+# that the man page renders without a warning.
+check_install() {
+  local prefix
+  prefix=$(mktemp -d)
+  cmake --install "$1" --prefix "$prefix"
+  for file in bin/klasyfikator share/man/man1/klasyfikator.1 share/doc/klasyfikator/README.md; do
+    [[ -f $prefix/$file ]] || fail "cmake --install did not install $file"
+  done
+  "$prefix/bin/klasyfikator" --version
+  local warnings
+  warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/klasyfikator.1" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "the man page draws warnings: $warnings"
+  rm -rf "$prefix"
+  echo "installed bin/klasyfikator, its man page and README; the man page renders cleanly"
+}
+
+# Checks what each package holds, runs the .deb's program on the example list, and checks that
+# the .zip holds the 32-bit program and a README with Windows line ends.
+check_packages() {
+  local folder=$1 version
+  version=$(build/default/klasyfikator --version | awk '{ print $2 }')
+  local deb=$folder/klasyfikator_${version}_amd64.deb
+  local tgz=$folder/klasyfikator-$version-Linux.tar.gz
+  local zip=$folder/klasyfikator-$version-win32.zip
+  dpkg-deb --info "$deb" | grep -q 'Depends: libc6' || fail "$deb has no dependencies"
+  expect_entries "$deb" "$(dpkg-deb --contents "$deb" | awk '{ print $6 }')" \
+    ./usr/bin/klasyfikator ./usr/share/man/man1/klasyfikator.1 ./usr/share/doc/klasyfikator/README.md
+  expect_entries "$tgz" "$(tar tzf "$tgz")" klasyfikator-$version-Linux/bin/klasyfikator \
+    klasyfikator-$version-Linux/share/man/man1/klasyfikator.1
+  expect_entries "$zip" "$(unzip -Z1 "$zip")" klasyfikator-$version-win32/klasyfikator.exe \
+    klasyfikator-$version-win32/README.txt
+
+  local unpacked
+  unpacked=$(mktemp -d)
+  dpkg-deb -x "$deb" "$unpacked/deb"
+  same_results_as_native "$unpacked/deb/usr/bin/klasyfikator"
+  echo "the .deb's program gives the native program's results"
+  unzip -q "$zip" -d "$unpacked/zip"
+  check_windows_program "$unpacked/zip/klasyfikator-$version-win32/klasyfikator.exe" pei-i386
+  grep -q $'\r$' "$unpacked/zip/klasyfikator-$version-win32/README.txt" ||
+    fail "the .zip's README.txt has no Windows line ends"
+  rm -rf "$unpacked"
+}
+
+# Checks that the listing of a package holds each of the entries named.
+expect_entries() {
+  local package=$1 listing=$2
+  shift 2
+  local entry
+  for entry in "$@"; do
+    grep -qxF "$entry" <<<"$listing" || fail "$package lacks $entry"
+  done
+  echo "$(basename "$package"): $(wc -l <<<"$listing") entries, $* among them"
+}
