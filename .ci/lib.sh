@@ -58,6 +58,7 @@ wine_program() {
 prepare_wine_prefix() {
   local environment
   environment=$(wine_environment "$1")
+  mkdir -p "build/$1/wine"
   wine_step "creating the Wine prefix for $1" 900 env $environment "$(wine_program "$1")" wineboot --init
   wine_step "waiting for Wine to settle in the prefix for $1" 300 env $environment wineserver -w
 }
@@ -70,9 +71,10 @@ why_32bit_wine_cannot_run() {
   printf '.globl _start\n_start:\n movl $1, %%eax\n xorl %%ebx, %%ebx\n int $0x80\n' >"$probe/exit.s"
   as --32 -o "$probe/exit.o" "$probe/exit.s" && ld -m elf_i386 -o "$probe/exit" "$probe/exit.o"
   local error
-  if ! error=$(timeout 10 "$probe/exit" 2>&1); then
+  # bash, unlike execvp(), doesn't take a program the kernel refuses for a shell script.
+  if ! error=$(timeout 10 bash -c '"$0"' "$probe/exit" 2>&1); then
     rm -rf "$probe"
-    echo "the kernel cannot execute 32-bit x86 programs (${error:-no answer within 10 s})"
+    echo "the kernel cannot execute 32-bit x86 programs (${error##*: }${error:+; }a 32-bit probe program failed)"
     return 0
   fi
   rm -rf "$probe"
@@ -86,6 +88,7 @@ why_32bit_wine_cannot_run() {
   fi
   local wine version
   wine="env $(wine_environment windows) wine"
+  mkdir -p build/windows/wine
   if ! timeout --kill-after=10 900 $wine wineboot --init >&2 2>&1; then
     echo "Wine could not create a 32-bit prefix within 900 s"
     return 0
