@@ -52,7 +52,7 @@ void BM_ClassifyList(benchmark::State& state) {
     NumeralScanner jhwh(source);
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink), przez8(przez8_sink);
-    benchmark::DoNotOptimize(classify(jhwh, przez2, przez8, kWholeList));
+    benchmark::DoNotOptimize(classify(jhwh, przez2, przez8, std::nullopt));
     przez2.finish();
     przez8.finish();
   }

@@ -68,7 +68,10 @@ void checkExtremes(const Classification& result, const std::vector<std::string>&
   require(result.minnn == static_cast<std::uint64_t>(smallest - values.begin()));
   require(result.maxxx == static_cast<std::uint64_t>(largest - values.begin()));
   require(result.minn == *smallest && result.maxx == *largest);
-  require(result.smallest_numeral == shortened(numerals[result.minnn]));
+  const std::string& smallest = numerals[result.minnn];
+  require(result.smallest_numeral.length == smallest.size());
+  require(smallest.starts_with(result.smallest_numeral.head));
+  require(smallest.ends_with(result.smallest_numeral.tail));
 }
 
 }  // namespace
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NumeralScanner jhwh(source, block_size);
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, 16), przez8(przez8_sink, 16);
-  const Classification result = classify(jhwh, przez2, przez8, kWholeList);
+  const Classification result = classify(jhwh, przez2, przez8, std::nullopt);
   przez2.finish();
   przez8.finish();
 

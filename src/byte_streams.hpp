@@ -1,23 +1,16 @@
 // The byte sources and sinks that the classification reads and writes through, a buffered writer
-// over a sink, in-memory sources and sinks, and the error that file operations throw.
+// over a sink, and in-memory sources and sinks.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <future>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file_error.hpp"
 #include "platform.hpp"
-
-// A failure on a named file; what() reads "FILE: reason".
-class FileError : public std::runtime_error {
- public:
-  FileError(const std::string& file, const std::string& reason)
-      : std::runtime_error(file + ": " + reason) {}
-};
 
 // Where bytes come from.
 class ByteSource {

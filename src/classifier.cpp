@@ -1,6 +1,10 @@
 #include "classifier.hpp"
 
+#include <algorithm>
+
 namespace {
+
+constexpr std::size_t kValueDigits = 32;
 
 // Counts `liczba`, the numeral at position `result.classified`, into `result`.
 void tally(Classification& result, const Numeral& liczba) {
@@ -9,37 +13,52 @@ void tally(Classification& result, const Numeral& liczba) {
   result.even += value % 2 == 0 ? 1 : 0;  // counted without branches: the tests are random
   result.divisible_by_8 += value % 8 == 0 ? 1 : 0;
   result.pdpnkt1 += liczba.more_zeros ? 1 : 0;
+  result.holding_other_bytes += liczba.other_bytes ? 1 : 0;
+  result.longer_than_32 += liczba.text.size() > kValueDigits ? 1 : 0;
   if (position == 0 || value < result.minn) {
     result.minn = value;
     result.minnn = position;
-    result.smallest_numeral = shortened(liczba.text);
+    result.smallest_numeral = NumeralExcerpt::of(liczba.text);
   }
   if (position == 0 || value > result.maxx) {
     result.maxx = value;
     result.maxxx = position;
-    result.largest_numeral = shortened(liczba.text);
+    result.largest_numeral = NumeralExcerpt::of(liczba.text);
   }
+}
+
+// Notes where the first byte other than a binary digit stands, once `liczba` holds one.
+void noteOtherByte(Classification& result, const NumeralScanner& jhwh, const Numeral& liczba) {
+  if (!liczba.other_bytes || result.first_other_byte) return;
+  const auto other = std::find_if(liczba.text.begin(), liczba.text.end(),
+                                  [](char c) { return c != '0' && c != '1'; });
+  result.first_other_byte = OtherByte{static_cast<unsigned char>(*other), result.classified,
+                                      jhwh.placeOfFirstOtherByte(liczba)};
 }
 
 }  // namespace
 
-std::string shortened(std::string_view numeral, std::size_t width) {
-  if (numeral.size() <= width) return std::string(numeral);
-  constexpr std::string_view kGap = "...";
-  const std::size_t tail = (width - kGap.size()) / 2;
-  const std::size_t head = width - kGap.size() - tail;
-  return std::string(numeral.substr(0, head)) + std::string(kGap) +
-         std::string(numeral.substr(numeral.size() - tail));
+NumeralExcerpt NumeralExcerpt::of(std::string_view numeral) {
+  NumeralExcerpt excerpt;
+  excerpt.length = numeral.size();
+  if (numeral.size() <= 2 * kExcerptBytes) {
+    excerpt.head = numeral;
+  } else {
+    excerpt.head = numeral.substr(0, kExcerptBytes);
+    excerpt.tail = numeral.substr(numeral.size() - kExcerptBytes);
+  }
+  return excerpt;
 }
 
 Classification classify(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedWriter& przez8,
-                        std::uint64_t limit) {
+                        std::optional<std::uint64_t> limit) {
   Classification result;
-  while (result.classified < limit) {
+  while (!limit || result.classified < *limit) {
     const Numeral liczba = jhwh.next();
     if (liczba.text.empty()) return result;
     if (liczba.value % 8 == 0) przez8.writeLine(liczba.text);
     if (liczba.value % 2 == 0) przez2.writeLine(liczba.text);
+    noteOtherByte(result, jhwh, liczba);
     tally(result, liczba);
   }
   result.list_goes_on = !jhwh.atEnd();

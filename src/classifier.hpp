@@ -1,46 +1,59 @@
 // The classification of a list: which numerals have an even value or one divisible by 8, where
-// the smallest and the largest value stand, and how many numerals hold mostly zeros.
+// the smallest and the largest value stand, and how many numerals hold mostly zeros, bytes other
+// than binary digits, or more digits than a value takes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "byte_streams.hpp"
 #include "numeral_scanner.hpp"
 
-// A limit that classifies every numeral of a list.
-inline constexpr std::uint64_t kWholeList = std::numeric_limits<std::uint64_t>::max();
+// As much of a numeral as any display of it needs: its first and last kExcerptBytes bytes.
+struct NumeralExcerpt {
+  static constexpr std::size_t kExcerptBytes = 40;
+
+  std::string head;          // the first bytes, the whole numeral when it is short
+  std::string tail;          // the last bytes not in `head`, at most kExcerptBytes of them
+  std::uint64_t length = 0;  // of the whole numeral
+
+  // Returns the excerpt of `numeral`.
+  static NumeralExcerpt of(std::string_view numeral);
+};
+
+// The first byte of a list, among the numerals classified, that is not a binary digit.
+struct OtherByte {
+  unsigned char byte = 0;
+  std::uint64_t position = 0;  // of the numeral that holds it
+  TextPlace place;
+};
 
 // What a classification found. Positions count the numerals of the list from 0. The extremes
 // are those of the first numeral until a later one beats them strictly, so each position is that
 // of the first occurrence of its value; with no numeral classified they mean nothing.
 struct Classification {
-  std::uint64_t classified = 0;      // numerals classified
-  std::uint64_t even = 0;            // numerals with an even value
-  std::uint64_t divisible_by_8 = 0;  // numerals with a value divisible by 8
-  std::uint64_t pdpnkt1 = 0;         // numerals with more '0' characters than others
-  std::int32_t minn = 0;             // the smallest value
-  std::uint64_t minnn = 0;           // its position
-  std::string smallest_numeral;      // the numeral at that position, shortened()
-  std::int32_t maxx = 0;             // the largest value
-  std::uint64_t maxxx = 0;           // its position
-  std::string largest_numeral;       // the numeral at that position, shortened()
-  bool list_goes_on = false;         // the limit stopped the run before the end of the list
+  std::uint64_t classified = 0;               // numerals classified
+  std::uint64_t even = 0;                     // numerals with an even value
+  std::uint64_t divisible_by_8 = 0;           // numerals with a value divisible by 8
+  std::uint64_t pdpnkt1 = 0;                  // numerals with more '0' characters than others
+  std::uint64_t holding_other_bytes = 0;      // numerals with a byte other than '0' and '1'
+  std::uint64_t longer_than_32 = 0;           // numerals of more than 32 characters
+  std::int32_t minn = 0;                      // the smallest value
+  std::uint64_t minnn = 0;                    // its position
+  NumeralExcerpt smallest_numeral;            // the numeral at that position
+  std::int32_t maxx = 0;                      // the largest value
+  std::uint64_t maxxx = 0;                    // its position
+  NumeralExcerpt largest_numeral;             // the numeral at that position
+  std::optional<OtherByte> first_other_byte;  // absent when every byte is a binary digit
+  bool list_goes_on = false;  // the limit stopped the run before the end of the list
 };
 
-// The width to which shortened() cuts a numeral.
-inline constexpr std::size_t kShortenedWidth = 40;
-
-// Returns `numeral` as is when it has at most `width` characters, otherwise its first and last
-// characters around "...", `width` characters in all. Requires width >= 5.
-std::string shortened(std::string_view numeral, std::size_t width = kShortenedWidth);
-
-// Classifies the first `limit` numerals of `jhwh` (all of them when it holds fewer): writes each
-// numeral with an even value as a line to `przez2` and each with a value divisible by 8 as a line
-// to `przez8`, as read and in list order. Throws FileError when reading or writing fails. The
-// writers are left for the caller to finish.
+// Classifies the first `limit` numerals of `jhwh` (all of them when it holds fewer, or when
+// `limit` is absent): writes each numeral with an even value as a line to `przez2` and each with
+// a value divisible by 8 as a line to `przez8`, as read and in list order. Throws FileError when
+// reading or writing fails. The writers are left for the caller to finish.
 Classification classify(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedWriter& przez8,
-                        std::uint64_t limit);
+                        std::optional<std::uint64_t> limit);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "test_support.hpp"
@@ -19,7 +20,7 @@ struct Outcome {
   std::string przez8;
 };
 
-Outcome classifyList(ByteSource& list, std::uint64_t limit = kWholeList) {
+Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit = std::nullopt) {
   NumeralScanner jhwh(list, 5);  // small blocks, so that numerals cross block boundaries
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, 8), przez8(przez8_sink, 8);
@@ -31,7 +32,7 @@ Outcome classifyList(ByteSource& list, std::uint64_t limit = kWholeList) {
   return outcome;
 }
 
-Outcome classifyList(const std::string& list, std::uint64_t limit = kWholeList) {
+Outcome classifyList(const std::string& list, std::optional<std::uint64_t> limit = std::nullopt) {
   StringSource source(list);
   return classifyList(source, limit);
 }
@@ -93,24 +94,56 @@ TEST(Classify, FindsTheFirstPositionOfEachExtreme) {
 TEST(Classify, KeepsTheExtremeValuesAndNumerals) {
   const Classification result = classifyList("011 " + std::string(32, '1') + " 0111").result;
   EXPECT_EQ(result.minn, -1);
-  EXPECT_EQ(result.smallest_numeral, std::string(32, '1'));
+  EXPECT_EQ(result.smallest_numeral.head, std::string(32, '1'));
   EXPECT_EQ(result.maxx, 7);
-  EXPECT_EQ(result.largest_numeral, "0111");
+  EXPECT_EQ(result.largest_numeral.head, "0111");
+  EXPECT_EQ(result.largest_numeral.tail, "");
 }
 
-TEST(Shortened, KeepsBothEndsOfALongNumeral) {
-  EXPECT_EQ(shortened("0101", 5), "0101");
-  EXPECT_EQ(shortened("01010", 5), "01010");
-  EXPECT_EQ(shortened("0101011", 5), "0...1");
-  EXPECT_EQ(shortened("1234567890", 8), "123...90");
-  EXPECT_EQ(shortened(std::string(20, '0') + std::string(30, '1'), 40).size(), 40u);
-}
-
-TEST(Classify, KeepsExtremeNumeralsShortened) {
-  const std::string huge = "1" + std::string(100, '0') + "1";
+TEST(Classify, KeepsOnlyTheEndsOfAHugeExtremeNumeral) {
+  const std::string huge = "1" + std::string(100, '0') + "x1";
   const Classification result = classifyList("11 " + huge).result;
-  EXPECT_EQ(result.smallest_numeral, shortened(huge));
-  EXPECT_EQ(result.largest_numeral, "11");
+  EXPECT_EQ(result.smallest_numeral.head, huge.substr(0, 40));
+  EXPECT_EQ(result.smallest_numeral.tail, huge.substr(huge.size() - 40));
+  EXPECT_EQ(result.smallest_numeral.length, huge.size());
+  EXPECT_EQ(result.largest_numeral.head, "11");
+}
+
+TEST(Classify, CountsNumeralsWithOtherBytesAndMoreThan32Digits) {
+  const std::string digits_32(32, '1');
+  const Classification result =
+      classifyList("0 1x " + digits_32 + " 0" + digits_32 + " 2 \xff" + digits_32 + "2").result;
+  EXPECT_EQ(result.holding_other_bytes, 3u);
+  EXPECT_EQ(result.longer_than_32, 2u);
+}
+
+TEST(Classify, NotesTheFirstByteOtherThanABinaryDigitAndWhereItStands) {
+  const struct {
+    std::string list;
+    std::optional<std::uint64_t> limit;
+    unsigned char byte;
+    std::uint64_t position, line, column;
+  } cases[] = {
+      {"1 10x0 2", std::nullopt, 'x', 1, 1, 5},
+      {"1\n0\n\n  11.1\r\n1O", std::nullopt, '.', 2, 4, 5},
+      {"\xef\xbb\xbf"
+       "1 \xef\xbb\xbf",
+       std::nullopt, 0xef, 1, 1, 3},  // the mark takes no column
+      {std::string("0\n\x00", 3), std::nullopt, 0, 1, 2, 1},
+      {"11 " + std::string(30, '0') + "\x1b", std::nullopt, 0x1b, 1, 1, 34},  // across blocks
+  };
+  for (const auto& c : cases) {
+    const auto other = classifyList(c.list, c.limit).result.first_other_byte;
+    ASSERT_TRUE(other.has_value()) << c.list;
+    EXPECT_EQ(other->byte, c.byte) << c.list;
+    EXPECT_EQ(other->position, c.position) << c.list;
+    EXPECT_EQ(other->place.line, c.line) << c.list;
+    EXPECT_EQ(other->place.column, c.column) << c.list;
+  }
+  EXPECT_FALSE(classifyList("\xef\xbb\xbf"
+                            "1 0 10")
+                   .result.first_other_byte);
+  EXPECT_FALSE(classifyList("1 0 1x", 2).result.first_other_byte);  // not classified
 }
 
 TEST(Classify, CountsNumeralsWithMoreZerosThanOtherCharacters) {

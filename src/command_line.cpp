@@ -7,39 +7,58 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: klasyfikator [-i FILE] [-o DIR] [-n N | -a] [-s]\n"
-    "Classify a list of binary numerals: write those with an even value to przez2.txt, those\n"
-    "with a value divisible by 8 to przez8.txt, and the positions (from 0) of the smallest and\n"
-    "of the largest value to maxmin.txt.\n"
+    "Usage: klasyfikator [-i FILE] [-o DIR] [-n N | -a] [-s] [--json] [--strict] [-q]\n"
+    "Classify a list of binary numerals: write those with an even value to\n"
+    "przez2.txt, those with a value divisible by 8 to przez8.txt, and the positions\n"
+    "(from 0) of the smallest and of the largest value to maxmin.txt.\n"
     "\n"
-    "  -i, --input FILE       list to read (default ./Dane_PR2/liczby.txt); \"-\" reads standard "
-    "input\n"
-    "  -o, --output-dir DIR   folder for the three result files (default: the working folder);\n"
-    "                         must exist\n"
-    "  -n, --count N          classify the first N numerals (default 1000); N is a whole number "
-    ">= 1\n"
+    "  -i, --input=FILE       list to read (default ./Dane_PR2/liczby.txt);\n"
+    "                         \"-\" reads standard input\n"
+    "  -o, --output-dir=DIR   folder for the three result files (default: the\n"
+    "                         working folder); must exist\n"
+    "  -n, --count=N          classify the first N numerals (default 1000)\n"
     "  -a, --all              classify every numeral of the list\n"
-    "  -s, --summary          after writing the files, print a report on standard output\n"
+    "  -s, --summary          after writing the files, print a report\n"
+    "      --json             print the report as one JSON object (implies -s)\n"
+    "      --strict           fail, changing no file, when a numeral holds a byte\n"
+    "                         other than 0 and 1 or the list holds too few\n"
+    "  -q, --quiet            print no warnings or notes; errors still show\n"
     "  -h, --help             print this help and exit\n"
     "  -V, --version          print the version and exit\n"
     "\n"
     "Exit status: 0 when the results are written, 1 on failure, 2 on a usage error.\n";
 
+enum class Option {
+  kInput,
+  kOutputDir,
+  kCount,
+  kAll,
+  kSummary,
+  kJson,
+  kStrict,
+  kQuiet,
+  kHelp,
+  kVersion
+};
+
 struct OptionSpec {
-  char short_name;
+  Option option;
+  char short_name;  // '\0' for none
   std::string_view long_name;
   bool takes_value;
 };
 
 constexpr OptionSpec kOptions[] = {
-    {'i', "input", true},    {'o', "output-dir", true}, {'n', "count", true},
-    {'a', "all", false},     {'s', "summary", false},   {'h', "help", false},
-    {'V', "version", false},
+    {Option::kInput, 'i', "input", true},      {Option::kOutputDir, 'o', "output-dir", true},
+    {Option::kCount, 'n', "count", true},      {Option::kAll, 'a', "all", false},
+    {Option::kSummary, 's', "summary", false}, {Option::kJson, '\0', "json", false},
+    {Option::kStrict, '\0', "strict", false},  {Option::kQuiet, 'q', "quiet", false},
+    {Option::kHelp, 'h', "help", false},       {Option::kVersion, 'V', "version", false},
 };
 
 const OptionSpec* findShort(char name) {
   for (const auto& option : kOptions) {
-    if (option.short_name == name) return &option;
+    if (name != '\0' && option.short_name == name) return &option;
   }
   return nullptr;
 }
@@ -54,7 +73,11 @@ const OptionSpec* findLong(std::string_view name) {
 std::uint64_t parseCount(std::string_view text) {
   std::uint64_t count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0) {
+  const bool whole = !text.empty() && end == text.data() + text.size();
+  if (whole && error == std::errc::result_out_of_range) {
+    throw UsageError("invalid count '" + std::string(text) + "': too large");
+  }
+  if (!whole || error != std::errc() || count == 0) {
     throw UsageError("invalid count '" + std::string(text) + "': expected a whole number >= 1");
   }
   return count;
@@ -100,8 +123,10 @@ class Parser {
       }
       value = text.substr(equals + 1);
     }
-    apply(*option, option->takes_value && !value ? takeValue("'--" + std::string(name) + "'")
-                                                 : value.value_or(""));
+    if (option->takes_value && !value) {
+      value = takeValue("option '--" + std::string(name) + "' requires an argument");
+    }
+    apply(*option, value.value_or(""));
   }
 
   // Short options may be bundled ("-sa"); a value may follow its option at once ("-n5").
@@ -116,42 +141,56 @@ class Parser {
         continue;
       }
       const std::string_view rest = group.substr(i + 1);
-      apply(*option, rest.empty() ? takeValue("'-" + std::string(1, group[i]) + "'") : rest);
+      apply(*option, rest.empty() ? takeValue("option requires an argument -- '" +
+                                              std::string(1, group[i]) + "'")
+                                  : rest);
       return;
     }
   }
 
-  std::string_view takeValue(const std::string& option) {
-    if (next_ == arguments_.size()) throw UsageError("option " + option + " requires a value");
+  // Returns the next argument as an option's value; throws `missing` when there is none.
+  std::string_view takeValue(const std::string& missing) {
+    if (next_ == arguments_.size()) throw UsageError(missing);
     return arguments_[next_++];
   }
 
-  void apply(const OptionSpec& option, std::string_view value) {
-    if (option.takes_value && value.empty()) {
-      throw UsageError("option '--" + std::string(option.long_name) + "' requires a value");
+  void apply(const OptionSpec& spec, std::string_view value) {
+    if (spec.takes_value && value.empty()) {
+      throw UsageError("option '--" + std::string(spec.long_name) + "' requires an argument");
     }
-    switch (option.short_name) {
-      case 'i':
+    switch (spec.option) {
+      case Option::kInput:
         result_.settings.input = value;
         break;
-      case 'o':
+      case Option::kOutputDir:
         result_.settings.output_folder = std::string(value);
         break;
-      case 'n':
+      case Option::kCount:
         result_.settings.limit = parseCount(value);
         count_given_ = true;
         break;
-      case 'a':
-        result_.settings.limit = kWholeList;
+      case Option::kAll:
+        result_.settings.limit.reset();
         all_given_ = true;
         break;
-      case 's':
-        result_.show_summary = true;
+      case Option::kSummary:
+        if (result_.summary == CommandLine::Summary::kNone) {
+          result_.summary = CommandLine::Summary::kText;
+        }
         break;
-      case 'h':
+      case Option::kJson:
+        result_.summary = CommandLine::Summary::kJson;
+        break;
+      case Option::kStrict:
+        result_.settings.strict = true;
+        break;
+      case Option::kQuiet:
+        result_.quiet = true;
+        break;
+      case Option::kHelp:
         result_.action = CommandLine::Action::kShowHelp;
         break;
-      case 'V':
+      case Option::kVersion:
         result_.action = CommandLine::Action::kShowVersion;
         break;
     }

@@ -17,10 +17,12 @@ class UsageError : public std::runtime_error {
 // What the user asked for.
 struct CommandLine {
   enum class Action { kClassify, kShowHelp, kShowVersion };
+  enum class Summary { kNone, kText, kJson };
   Action action = Action::kClassify;
-  RunSettings settings;          // where to read and write, and how many numerals
-  bool limit_is_default = true;  // neither --count nor --all was given
-  bool show_summary = false;     // --summary
+  RunSettings settings;              // where to read and write, how many numerals, how strictly
+  bool limit_is_default = true;      // neither --count nor --all was given
+  Summary summary = Summary::kNone;  // --summary, or --json
+  bool quiet = false;                // --quiet: no warnings, no notes
 };
 
 // Parses `arguments` (without the program's name). Options may come in any order; a later

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@ namespace {
 
 using Arguments = std::vector<std::string_view>;
 using Action = CommandLine::Action;
+using Summary = CommandLine::Summary;
+constexpr std::optional<std::uint64_t> kEvery;
 
 TEST(ParseCommandLine, NoArgumentsKeepTheDefaults) {
   const CommandLine command = parseCommandLine({});
@@ -17,7 +21,9 @@ TEST(ParseCommandLine, NoArgumentsKeepTheDefaults) {
   EXPECT_EQ(command.settings.output_folder, "");
   EXPECT_EQ(command.settings.limit, 1000u);
   EXPECT_TRUE(command.limit_is_default);
-  EXPECT_FALSE(command.show_summary);
+  EXPECT_EQ(command.summary, Summary::kNone);
+  EXPECT_FALSE(command.settings.strict);
+  EXPECT_FALSE(command.quiet);
 }
 
 TEST(ParseCommandLine, AcceptsEveryFormOfTheOptions) {
@@ -25,7 +31,7 @@ TEST(ParseCommandLine, AcceptsEveryFormOfTheOptions) {
     Arguments arguments;
     std::string input;
     std::string output_folder;
-    std::uint64_t limit;
+    std::optional<std::uint64_t> limit;
     bool summary;
   } cases[] = {
       {{"-i", "a.txt"}, "a.txt", "", 1000, false},
@@ -37,8 +43,8 @@ TEST(ParseCommandLine, AcceptsEveryFormOfTheOptions) {
       {{"-o", "out", "-n", "5"}, "./Dane_PR2/liczby.txt", "out", 5, false},
       {{"--output-dir=out", "--count=007"}, "./Dane_PR2/liczby.txt", "out", 7, false},
       {{"-n18446744073709551615"}, "./Dane_PR2/liczby.txt", "", 18446744073709551615u, false},
-      {{"-s", "--all"}, "./Dane_PR2/liczby.txt", "", kWholeList, true},
-      {{"-as"}, "./Dane_PR2/liczby.txt", "", kWholeList, true},
+      {{"-s", "--all"}, "./Dane_PR2/liczby.txt", "", kEvery, true},
+      {{"-as"}, "./Dane_PR2/liczby.txt", "", kEvery, true},
       {{"--summary", "-i", "x", "-i", "y"}, "y", "", 1000, true},  // the last value holds
       {{"-n", "3", "--"}, "./Dane_PR2/liczby.txt", "", 3, false},
   };
@@ -49,7 +55,43 @@ TEST(ParseCommandLine, AcceptsEveryFormOfTheOptions) {
     EXPECT_EQ(command.settings.input, c.input) << shown;
     EXPECT_EQ(command.settings.output_folder, c.output_folder) << shown;
     EXPECT_EQ(command.settings.limit, c.limit) << shown;
-    EXPECT_EQ(command.show_summary, c.summary) << shown;
+    EXPECT_EQ(command.summary == Summary::kText, c.summary) << shown;
+  }
+}
+
+TEST(ParseCommandLine, TakesTheLargestCountAsAnOrdinaryCount) {
+  const CommandLine command = parseCommandLine({"-n", "18446744073709551615"});
+  EXPECT_EQ(command.settings.limit, std::optional<std::uint64_t>(18446744073709551615u));
+  EXPECT_FALSE(command.limit_is_default);
+}
+
+TEST(ParseCommandLine, SetsStrictQuietAndTheSummaryFormat) {
+  const struct {
+    Arguments arguments;
+    Summary summary;
+    bool strict;
+    bool quiet;
+  } cases[] = {
+      {{"--json"}, Summary::kJson, false, false},
+      {{"-s", "--json"}, Summary::kJson, false, false},
+      {{"--json", "-s"}, Summary::kJson, false, false},  // --json implies the summary
+      {{"--strict"}, Summary::kNone, true, false},
+      {{"-q"}, Summary::kNone, false, true},
+      {{"-qs", "--quiet", "--strict"}, Summary::kText, true, true},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(command.summary, c.summary) << c.arguments[0];
+    EXPECT_EQ(command.settings.strict, c.strict) << c.arguments[0];
+    EXPECT_EQ(command.quiet, c.quiet) << c.arguments[0];
+  }
+}
+
+TEST(HelpText, FitsIn80Columns) {
+  const std::string_view help = helpText();
+  for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string_view::npos;
+       start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
   }
 }
 
@@ -75,10 +117,12 @@ TEST(ParseCommandLine, RejectsBadCommandLines) {
       {{"--inp", "x"}, "unrecognized option '--inp'"},
       {{"-x"}, "invalid option -- 'x'"},
       {{"-sx"}, "invalid option -- 'x'"},
-      {{"-i"}, "option '-i' requires a value"},
-      {{"--output-dir"}, "option '--output-dir' requires a value"},
-      {{"--input="}, "option '--input' requires a value"},
-      {{"-o", ""}, "option '--output-dir' requires a value"},
+      {{"-i"}, "option requires an argument -- 'i'"},
+      {{"--output-dir"}, "option '--output-dir' requires an argument"},
+      {{"--input="}, "option '--input' requires an argument"},
+      {{"-o", ""}, "option '--output-dir' requires an argument"},
+      {{"--json=yes"}, "option '--json' doesn't allow an argument"},
+      {{"-j"}, "invalid option -- 'j'"},
       {{"--all=yes"}, "option '--all' doesn't allow an argument"},
       {{"-n", "0"}, "invalid count '0': expected a whole number >= 1"},
       {{"-n", "-3"}, "invalid count '-3': expected a whole number >= 1"},
@@ -86,8 +130,8 @@ TEST(ParseCommandLine, RejectsBadCommandLines) {
       {{"-n", "abc"}, "invalid count 'abc': expected a whole number >= 1"},
       {{"-n", "1.5"}, "invalid count '1.5': expected a whole number >= 1"},
       {{"-n", " 5"}, "invalid count ' 5': expected a whole number >= 1"},
-      {{"-n", "18446744073709551616"},
-       "invalid count '18446744073709551616': expected a whole number >= 1"},
+      {{"-n", "18446744073709551616"}, "invalid count '18446744073709551616': too large"},
+      {{"-n", "99999999999999999999999"}, "invalid count '99999999999999999999999': too large"},
       {{"-n", "5", "-a"}, "--count and --all exclude each other"},
       {{"--all", "--count=5"}, "--count and --all exclude each other"},
       {{"list.txt"}, "unexpected argument 'list.txt'"},

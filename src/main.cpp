@@ -27,9 +27,21 @@ int print(std::string_view text) {
 int classifyAndReport(const CommandLine& command) {
   try {
     const Classification result = runClassification(command.settings);
-    const auto notice = runNotice(result, command.settings.limit, command.limit_is_default);
-    if (!notice.empty()) std::cerr << "klasyfikator: " << notice << '\n';
-    return command.show_summary ? print(summary(result)) : kSuccess;
+    if (!command.quiet) {
+      for (const auto& notice : runNotices(result, command.settings.input, command.settings.limit,
+                                           command.limit_is_default)) {
+        std::cerr << "klasyfikator: " << notice << '\n';
+      }
+    }
+    switch (command.summary) {
+      case CommandLine::Summary::kText:
+        return print(summary(result));
+      case CommandLine::Summary::kJson:
+        return print(summaryJson(result));
+      case CommandLine::Summary::kNone:
+        break;
+    }
+    return kSuccess;
   } catch (const std::exception& error) {
     std::cerr << "klasyfikator: " << error.what() << '\n';
     return kFailure;

@@ -1,6 +1,7 @@
 // Splits a list read from a byte source into its numerals, the maximal runs of characters other
 // than whitespace (space, tab, line feed, vertical tab, form feed, carriage return), and reads the
-// value and the zero count of each numeral in the same pass.
+// value and the zero count of each numeral in the same pass. A UTF-8 byte-order mark at the very
+// start of the list is not part of it.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +14,17 @@
 
 // One numeral of a list and the two figures of it that a classification needs.
 struct Numeral {
-  std::string_view text;    // as read; empty only past the end of the list
-  std::int32_t value = 0;   // naDziesietny(text)
-  bool more_zeros = false;  // czyWiecej(text)
+  std::string_view text;     // as read; empty only past the end of the list
+  std::int32_t value = 0;    // naDziesietny(text)
+  bool more_zeros = false;   // czyWiecej(text)
+  bool other_bytes = false;  // the text holds a byte other than '0' and '1'
+};
+
+// A place in a list: its line and its column in bytes, both counted from 1. The byte-order mark
+// takes no column.
+struct TextPlace {
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
 };
 
 class NumeralScanner {
@@ -31,13 +40,25 @@ class NumeralScanner {
   // Returns true when no numeral is left; reads on only as far as the next numeral's first byte.
   bool atEnd();
 
+  // Returns the place of the first byte other than '0' and '1' in `numeral`. Requires that
+  // `numeral` is what next() returned last, with other_bytes set, and that atEnd() has not been
+  // called since.
+  TextPlace placeOfFirstOtherByte(const Numeral& numeral) const;
+
  private:
   // Returns the numeral that starts at `start` and runs past the end of the block.
   Numeral nextAcrossBlocks(std::size_t start);
 
   // Replaces the block with the source's next bytes; returns false at the end of the source,
-  // which it then reads no more.
+  // which it then reads no more. Drops a byte-order mark at the start of the list.
   bool refill();
+
+  // Reads on until the block holds at least `size` bytes (at most 3 beyond the block size) or
+  // the source ends.
+  void readAtLeast(std::size_t size);
+
+  // Counts the lines of the block that refill() is about to drop.
+  void countLinesOfBlock();
 
   // The block's bytes: they start after room for a word-sized look back at a numeral's last
   // 32 digits, and a space after the last byte read stops every scan within the block.
@@ -50,6 +71,9 @@ class NumeralScanner {
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
-  bool source_exhausted_ = false;  // the source has said it has no more bytes
-  std::string carried_;            // a numeral that runs across blocks
+  bool source_exhausted_ = false;            // the source has said it has no more bytes
+  bool at_list_start_ = true;                // nothing has been read yet
+  std::string carried_;                      // a numeral that runs across blocks
+  std::uint64_t lines_before_block_ = 0;     // line ends in the blocks before this one
+  std::uint64_t column_at_block_start_ = 0;  // bytes after the last line end before this block
 };

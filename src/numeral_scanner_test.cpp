@@ -74,6 +74,8 @@ TEST_P(NumeralScannerBlocks, GivesEachNumeralItsValueAndZeroTest) {
   for (auto numeral = scanner.next(); !numeral.text.empty(); numeral = scanner.next(), ++checked) {
     ASSERT_EQ(numeral.value, naDziesietny(numeral.text)) << numeral.text;
     ASSERT_EQ(numeral.more_zeros, czyWiecej(numeral.text)) << numeral.text;
+    ASSERT_EQ(numeral.other_bytes, numeral.text.find_first_not_of("01") != std::string::npos)
+        << numeral.text;
   }
   EXPECT_EQ(checked, 2000);
 }
@@ -88,6 +90,29 @@ TEST_P(NumeralScannerBlocks, ValueOwesNothingToTheNumeralBefore) {
   for (auto numeral = scanner.next(); !numeral.text.empty(); numeral = scanner.next()) {
     ASSERT_EQ(numeral.value, naDziesietny(numeral.text)) << numeral.text;
   }
+}
+
+TEST_P(NumeralScannerBlocks, DropsAByteOrderMarkOnlyAtTheStart) {
+  using Numerals = std::vector<std::string>;
+  const struct {
+    std::string list;
+    Numerals numerals;
+  } cases[] = {
+      {"\xef\xbb\xbf"
+       "101 1",
+       {"101", "1"}},
+      {"\xef\xbb\xbf", {}},
+      {"\xef\xbb\xbf\xef\xbb\xbf"
+       "1",
+       {"\xef\xbb\xbf"
+        "1"}},
+      {"1 \xef\xbb\xbf", {"1", "\xef\xbb\xbf"}},
+      {"\xef\xbb"
+       "1",
+       {"\xef\xbb"
+        "1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scanAll(c.list, GetParam()), c.numerals) << c.list;
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, NumeralScannerBlocks, ::testing::Values(1, 2, 3, 7, 64, 4096));

@@ -7,6 +7,7 @@
 #include "input_file.hpp"
 #include "numeral_scanner.hpp"
 #include "platform.hpp"
+#include "report.hpp"
 #include "result_file.hpp"
 
 namespace {
@@ -15,6 +16,17 @@ namespace {
 std::string maxminText(const Classification& result) {
   return std::to_string(result.minnn) + std::string(platform::kLineEnd) +
          std::to_string(result.maxxx);
+}
+
+// Throws FileError when `result` breaks the rules of a strict run over `settings.input`.
+void requireStrictlyValid(const Classification& result, const RunSettings& settings) {
+  if (const auto& other = result.first_other_byte) {
+    throw FileError(settings.input, otherByteReason(*other) + ", which is not a binary digit",
+                    placeSuffix(other->place));
+  }
+  if (settings.limit && result.classified < *settings.limit) {
+    throw FileError(settings.input, shortListReason(result, *settings.limit));
+  }
 }
 
 // Throws FileError unless `folder` is the working folder or an existing folder.
@@ -39,6 +51,7 @@ Classification runClassification(const RunSettings& settings) {
   BufferedWriter przez8(przez8_file);
   Classification result = classify(jhwh, przez2, przez8, settings.limit);
   if (result.classified == 0) throw FileError(list.name(), "no numerals in the list");
+  if (settings.strict) requireStrictlyValid(result, settings);
   przez2.finish();
   przez8.finish();
   maxmin.write(maxminText(result));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "classifier.hpp"
@@ -11,13 +12,15 @@
 struct RunSettings {
   std::string input = "./Dane_PR2/liczby.txt";  // "-" reads standard input
   std::filesystem::path output_folder;          // empty: the working folder
-  std::uint64_t limit = 1000;                   // kWholeList: every numeral
+  std::optional<std::uint64_t> limit = 1000;    // absent: every numeral
+  bool strict = false;  // a byte other than a binary digit, or a short list, is an error
 };
 
 // Classifies the list that `settings` names and replaces "przez2.txt" (numerals of even value),
 // "przez8.txt" (numerals of value divisible by 8) and "maxmin.txt" (the positions of the smallest
 // and of the largest value) in the output folder; returns what it found.
-// Throws FileError when the list can't be read or holds no numeral, or when a result file can't
-// be written; no result file is changed then, except that a failure to put the second or third
-// file in place leaves those before it replaced.
+// Throws FileError when the list can't be read or holds no numeral, when `settings.strict` is
+// set and the list holds a byte other than a binary digit or fewer numerals than the limit, or
+// when a result file can't be written; no result file is changed then, except that a failure to put
+// the second or third file in place leaves those before it replaced.
 Classification runClassification(const RunSettings& settings);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "test_support.hpp"
 
 #ifndef _WIN32
@@ -222,14 +224,16 @@ TEST(ProgramOptions, SummaryReportsTheFiguresOnStandardOutput) {
             "smallest value                                    -1  at position 2: "
             "11111111111111111111111111111111\n"
             "largest value                                      8  at position 1: 1000\n"
-            "more 0s than other characters                      3\n");
+            "more 0s than other characters                      3\n"
+            "holding bytes other than 0 and 1                   0\n"
+            "longer than 32 digits                              1\n");
 }
 
 TEST(ProgramOptions, HelpAndVersionPrintAndWriteNothing) {
   ScratchFolder folder;
   const Invocation help = runProgram(folder, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: klasyfikator [-i FILE] [-o DIR] [-n N | -a] [-s]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: klasyfikator [-i FILE] [-o DIR] [-n N | -a] [-s]", 0), 0u);
   EXPECT_NE(help.out.find("  -a, --all "), std::string::npos);
   const Invocation version = runProgram(folder, "-V");
   EXPECT_EQ(version.status, 0);
@@ -247,7 +251,9 @@ TEST(ProgramOptions, UsageErrorsExitWith2BeforeReadingOrWriting) {
       {"-n 0", "invalid count '0': expected a whole number >= 1"},
       {"-n -3", "invalid count '-3': expected a whole number >= 1"},
       {"-n 5 -a", "--count and --all exclude each other"},
-      {"-o", "option '-o' requires a value"},
+      {"-o", "option requires an argument -- 'o'"},
+      {"--input", "option '--input' requires an argument"},
+      {"-n 99999999999999999999", "invalid count '99999999999999999999': too large"},
       {"stray", "unexpected argument 'stray'"},
   };
   for (const auto& c : cases) {
@@ -281,5 +287,122 @@ TEST(ProgramOptions, AFailedSummaryIsAFailure) {
   EXPECT_EQ(run.err, "klasyfikator: standard output: write error\n");
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramLists, ReportTheFirstByteOtherThanABinaryDigitWithItsPlace) {
+  const std::string kList = "./Dane_PR2/liczby.txt";
+  const struct {
+    std::string what;
+    std::string arguments;
+    std::string list;
+    std::string place_and_byte;
+    std::string more;
+  } cases[] = {
+      {"first byte", "", "x1 10", kList + ":1:1: numeral 0 holds 'x'", ""},
+      {"mid-numeral", "", "1\n10x0\n", kList + ":2:3: numeral 1 holds 'x'", ""},
+      {"last byte", "", "1 0 102", kList + ":1:7: numeral 2 holds '2'", ""},
+      {"NUL", "",
+       std::string("1\n\n  1\0"
+                   "1",
+                   8),
+       kList + ":3:4: numeral 1 holds '\\x00'", ""},
+      {"0xFF", "", "\xff", kList + ":1:1: numeral 0 holds '\\xff'", ""},
+      {"CRLF lines", "", "1\r\n0\r\n1O1\r\n2\r\n", kList + ":3:2: numeral 2 holds 'O'",
+       " (1 more numeral holds bytes other than 0 and 1)"},
+      {"byte-order mark", "",
+       "\xef\xbb\xbf"
+       "10 0.1 2 3 4",
+       kList + ":1:5: numeral 1 holds '.'", " (3 more numerals hold bytes other than 0 and 1)"},
+      {"standard input", "-i -", "11 1x", "-:1:5: numeral 1 holds 'x'", ""},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    writeFile(folder / "Dane_PR2" / "liczby.txt", c.list);
+    const Invocation warned = runProgram(folder, "--all " + c.arguments, c.list);
+    EXPECT_EQ(warned.status, 0) << c.what;
+    EXPECT_EQ(warned.err, "klasyfikator: " + c.place_and_byte + ", counted as 0" + c.more + "\n")
+        << c.what;
+    EXPECT_NE(readFile(folder / "maxmin.txt"), "old") << c.what;
+
+    writeOldResults(folder);
+    const Invocation strict = runProgram(folder, "--all --strict " + c.arguments, c.list);
+    EXPECT_EQ(strict.status, 1) << c.what;
+    EXPECT_EQ(strict.err, "klasyfikator: " + c.place_and_byte + ", which is not a binary digit\n")
+        << c.what;
+    expectOldResults(folder);
+    EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt maxmin.txt przez2.txt przez8.txt ")
+        << c.what;
+  }
+}
+
+TEST(ProgramLists, StrictQuietAndCountDecideWhatAShortListDraws) {
+  const struct {
+    std::string arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"", 0, "klasyfikator: warning: found 2 of the 1000 numerals expected\n"},
+      {"-n 18446744073709551615", 0,
+       "klasyfikator: warning: found 2 of the 18446744073709551615 numerals expected\n"},
+      {"-q", 0, ""},
+      {"--strict", 1,
+       "klasyfikator: ./Dane_PR2/liczby.txt: found 2 of the 1000 numerals expected\n"},
+      {"--strict -q", 1,
+       "klasyfikator: ./Dane_PR2/liczby.txt: found 2 of the 1000 numerals expected\n"},
+      {"--strict --all", 0, ""},
+      {"-q -i missing.txt", 1, "klasyfikator: missing.txt: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    writeFile(folder / "Dane_PR2" / "liczby.txt", "10 11");
+    const Invocation run = runProgram(folder, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_EQ(run.err, c.err) << c.arguments;
+    if (c.status != 0) expectOldResults(folder);
+  }
+}
+
+TEST(ProgramLists, DropTheByteOrderMarkFromTheFirstNumeral) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt",
+            "\xef\xbb\xbf"
+            "10\r\n11\r\n");
+  const Invocation run = runProgram(folder, "--all");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"10"}));
+}
+
+TEST(ProgramLists, SummaryAndJsonShowNoByteThatCouldDriveATerminal) {
+  const std::string title = "\x1b]0;pwned\x07\x1b[2J";
+  const std::string list = "1" + title + "0 " + std::string(50, '1') + "\xff\x1b" + " 0";
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", list);
+
+  const Invocation text = runProgram(folder, "--all -q -s");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("at position 0: 1\\x1b]0;pwned\\x07\\x1b[2J0\n"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("holding bytes other than 0 and 1                   2\n"),
+            std::string::npos);
+
+  const Invocation json = runProgram(folder, "--all --json");
+  EXPECT_EQ(json.status, 0);
+  const auto report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report["numerals_classified"], 3);
+  EXPECT_EQ(report["holding_bytes_other_than_0_and_1"], 2);
+  EXPECT_EQ(report["longer_than_32_digits"], 1);
+  EXPECT_EQ(report["largest"]["position"], 0);
+  EXPECT_EQ(report["largest"]["numeral"], "1\\x1b]0;pwned\\x07\\x1b[2J0");
+  EXPECT_EQ(report["smallest"]["position"], 1);
+  EXPECT_EQ(report["smallest"]["numeral"],
+            std::string(19, '1') + "..." + std::string(10, '1') + "\\xff\\x1b");
+}
 
 }  // namespace

@@ -1,0 +1,15 @@
+# Checks that the man page names every option that the program's --help lists.
+# Called with -DPROGRAM=<program> -DMAN_PAGE=<page>.
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
+endif()
+file(READ ${MAN_PAGE} page)
+string(REPLACE "\\-" "-" page "${page}")
+string(REGEX MATCHALL "--[a-z][a-z-]*" options "${help}")
+foreach(option IN LISTS options)
+  string(FIND "${page}" "${option}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the man page does not mention ${option}")
+  endif()
+endforeach()
