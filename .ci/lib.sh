@@ -111,7 +111,7 @@ check_windows_program() {
   local dll
   for dll in $(objdump -p "$program" | awk '/DLL Name:/ { print $3 }'); do
     case ${dll,,} in
-      kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | api-ms-win-*) ;;
+      kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | shell32.dll | api-ms-win-*) ;;
       *) fail "$program imports $dll, which is not a system DLL" ;;
     esac
   done

@@ -1,7 +1,7 @@
-// Feeds arbitrary bytes to the classification as a list and checks what must always hold: the
-// results hold numerals of the list in list order, every line of przez8 is also in przez2, and
-// both positions name a numeral of the list with the smallest or the largest value.
-#include <algorithm>
+// Feeds arbitrary bytes to the classification as a list and compares every output in full with
+// what the plain reference functions give: przez2 and przez8 as filtering the list with
+// naDziesietny gives them, both extremes, every count, and the place of the first byte other
+// than a binary digit, found by a plain walk over the list.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -22,56 +22,88 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-// The list's numerals, split the plain way.
-std::vector<std::string> numeralsOf(std::string_view list) {
-  std::vector<std::string> numerals;
+// A numeral of the list, and where its first byte other than a binary digit stands.
+struct Reference {
+  std::string text;
+  TextPlace other_place;  // line 0: none
+};
+
+// The list's numerals, split the plain way, after a byte-order mark at the start.
+std::vector<Reference> numeralsOf(std::string_view list) {
+  if (list.substr(0, 3) == "\xef\xbb\xbf") list.remove_prefix(3);
+  std::vector<Reference> numerals;
   std::string current;
+  TextPlace place;
+  TextPlace other{0, 0};
   for (const char c : list) {
     if (std::isspace(static_cast<unsigned char>(c)) != 0) {
-      if (!current.empty()) numerals.push_back(current);
+      if (!current.empty()) numerals.push_back({current, other});
       current.clear();
+      other = {0, 0};
     } else {
+      if (c != '0' && c != '1' && other.line == 0) other = place;
       current += c;
     }
+    place = c == '\n' ? TextPlace{place.line + 1, 1} : TextPlace{place.line, place.column + 1};
   }
-  if (!current.empty()) numerals.push_back(current);
+  if (!current.empty()) numerals.push_back({current, other});
   return numerals;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find(platform::kLineEnd, start)) != std::string::npos;) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + platform::kLineEnd.size();
-  }
-  require(start == text.size());
-  return lines;
+// The content of a result file holding `lines`.
+std::string resultLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text.append(line).append(platform::kLineEnd);
+  return text;
 }
 
-bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  auto next = whole.begin();
-  for (const auto& line : part) {
-    next = std::find(next, whole.end(), line);
-    if (next == whole.end()) return false;
-    ++next;
-  }
-  return true;
+void requireExcerptOf(const NumeralExcerpt& excerpt, const std::string& numeral) {
+  require(excerpt.length == numeral.size());
+  require(std::string_view(numeral).starts_with(excerpt.head));
+  require(std::string_view(numeral).ends_with(excerpt.tail));
 }
 
-void checkExtremes(const Classification& result, const std::vector<std::string>& numerals) {
-  if (numerals.empty()) return require(result.classified == 0);
-  std::vector<std::int32_t> values;
-  for (const auto& numeral : numerals) values.push_back(naDziesietny(numeral));
-  const auto smallest = std::min_element(values.begin(), values.end());
-  const auto largest = std::max_element(values.begin(), values.end());
-  require(result.minnn == static_cast<std::uint64_t>(smallest - values.begin()));
-  require(result.maxxx == static_cast<std::uint64_t>(largest - values.begin()));
-  require(result.minn == *smallest && result.maxx == *largest);
-  const std::string& smallest = numerals[result.minnn];
-  require(result.smallest_numeral.length == smallest.size());
-  require(smallest.starts_with(result.smallest_numeral.head));
-  require(smallest.ends_with(result.smallest_numeral.tail));
+// Checks `result` and the two result files against the reference classification of `numerals`.
+void requireReference(const Classification& result, const std::string& przez2,
+                      const std::string& przez8, const std::vector<Reference>& numerals) {
+  std::vector<std::string> even, by_8;
+  Classification expected;
+  for (const auto& numeral : numerals) {
+    const std::int32_t value = naDziesietny(numeral.text);
+    if (value % 2 == 0) even.push_back(numeral.text);
+    if (value % 8 == 0) by_8.push_back(numeral.text);
+    const std::uint64_t position = expected.classified++;
+    if (position == 0 || value < expected.minn) {
+      expected.minn = value;
+      expected.minnn = position;
+    }
+    if (position == 0 || value > expected.maxx) {
+      expected.maxx = value;
+      expected.maxxx = position;
+    }
+    expected.pdpnkt1 += czyWiecej(numeral.text) ? 1 : 0;
+    expected.longer_than_32 += numeral.text.size() > 32 ? 1 : 0;
+    if (numeral.other_place.line == 0) continue;
+    ++expected.holding_other_bytes;
+    if (!expected.first_other_byte)
+      expected.first_other_byte = OtherByte{0, position, numeral.other_place};
+  }
+  require(przez2 == resultLines(even) && przez8 == resultLines(by_8));
+  require(result.classified == expected.classified && result.even == even.size() &&
+          result.divisible_by_8 == by_8.size() && result.pdpnkt1 == expected.pdpnkt1 &&
+          result.longer_than_32 == expected.longer_than_32 &&
+          result.holding_other_bytes == expected.holding_other_bytes);
+  require(result.first_other_byte.has_value() == expected.first_other_byte.has_value());
+  if (const auto& other = result.first_other_byte) {
+    require(other->position == expected.first_other_byte->position);
+    require(other->place.line == expected.first_other_byte->place.line);
+    require(other->place.column == expected.first_other_byte->place.column);
+  }
+  if (numerals.empty()) return;
+  require(result.minn == expected.minn && result.minnn == expected.minnn);
+  require(result.maxx == expected.maxx && result.maxxx == expected.maxxx);
+  requireExcerptOf(result.smallest_numeral, numerals[result.minnn].text);
+  requireExcerptOf(result.largest_numeral, numerals[result.maxxx].text);
 }
 
 }  // namespace
@@ -88,13 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Classification result = classify(jhwh, przez2, przez8, std::nullopt);
   przez2.finish();
   przez8.finish();
-
-  const std::vector<std::string> numerals = numeralsOf(list);
-  const std::vector<std::string> even = linesOf(przez2_sink.bytes());
-  const std::vector<std::string> by_8 = linesOf(przez8_sink.bytes());
-  require(result.classified == numerals.size());
-  require(result.even == even.size() && result.divisible_by_8 == by_8.size());
-  require(isSubsequence(by_8, even) && isSubsequence(even, numerals));
-  checkExtremes(result, numerals);
+  requireReference(result, przez2_sink.bytes(), przez8_sink.bytes(), numeralsOf(list));
   return 0;
 }

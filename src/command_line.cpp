@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform.hpp"
+
 namespace {
 
 constexpr std::string_view kHelp =
     "Usage: klasyfikator [-i FILE] [-o DIR] [-n N | -a] [-s] [--json] [--strict] [-q]\n"
+    "                    [--sync]\n"
     "Classify a list of binary numerals: write those with an even value to\n"
     "przez2.txt, those with a value divisible by 8 to przez8.txt, and the positions\n"
     "(from 0) of the smallest and of the largest value to maxmin.txt.\n"
@@ -23,6 +26,7 @@ constexpr std::string_view kHelp =
     "      --strict           fail, changing no file, when a numeral holds a byte\n"
     "                         other than 0 and 1 or the list holds too few\n"
     "  -q, --quiet            print no warnings or notes; errors still show\n"
+    "      --sync             wait until the results are on the disk\n"
     "  -h, --help             print this help and exit\n"
     "  -V, --version          print the version and exit\n"
     "\n"
@@ -37,6 +41,7 @@ enum class Option {
   kJson,
   kStrict,
   kQuiet,
+  kSync,
   kHelp,
   kVersion
 };
@@ -53,7 +58,8 @@ constexpr OptionSpec kOptions[] = {
     {Option::kCount, 'n', "count", true},      {Option::kAll, 'a', "all", false},
     {Option::kSummary, 's', "summary", false}, {Option::kJson, '\0', "json", false},
     {Option::kStrict, '\0', "strict", false},  {Option::kQuiet, 'q', "quiet", false},
-    {Option::kHelp, 'h', "help", false},       {Option::kVersion, 'V', "version", false},
+    {Option::kSync, '\0', "sync", false},      {Option::kHelp, 'h', "help", false},
+    {Option::kVersion, 'V', "version", false},
 };
 
 const OptionSpec* findShort(char name) {
@@ -163,7 +169,7 @@ class Parser {
         result_.settings.input = value;
         break;
       case Option::kOutputDir:
-        result_.settings.output_folder = std::string(value);
+        result_.settings.output_folder = platform::pathFromArgument(value);
         break;
       case Option::kCount:
         result_.settings.limit = parseCount(value);
@@ -186,6 +192,9 @@ class Parser {
         break;
       case Option::kQuiet:
         result_.quiet = true;
+        break;
+      case Option::kSync:
+        result_.settings.sync = true;
         break;
       case Option::kHelp:
         result_.action = CommandLine::Action::kShowHelp;

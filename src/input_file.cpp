@@ -4,7 +4,8 @@
 
 InputFile::InputFile(const std::string& path)
     : name_(path == kStandardInput ? "standard input" : path),
-      file_(path == kStandardInput ? platform::standardInput() : platform::openForReading(path)),
+      file_(path == kStandardInput ? platform::standardInput()
+                                   : platform::openForReading(platform::pathFromArgument(path))),
       owned_(path != kStandardInput) {
   if (file_ < 0) throw FileError(name_, platform::describeError(errno));
 }

@@ -1,10 +1,12 @@
 // klasyfikator: classifies a list of binary numerals and writes the results to three files.
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line.hpp"
+#include "platform.hpp"
 #include "report.hpp"
 #include "run.hpp"
 
@@ -53,7 +55,8 @@ int classifyAndReport(const CommandLine& command) {
 int main(int argc, char** argv) {
   CommandLine command;
   try {
-    command = parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
+    command = parseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
   } catch (const UsageError& error) {
     std::cerr << "klasyfikator: " << error.what() << '\n'
               << "Try 'klasyfikator --help' for more information.\n";

@@ -1,15 +1,22 @@
 #include "platform.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
-#include <sys/stat.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -21,12 +28,78 @@ constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
 std::size_t clampTransfer(std::size_t size) { return size < kMaxTransfer ? size : kMaxTransfer; }
 
+std::atomic<FaultInjector> fault_injector{nullptr};
+
+// Returns true, with errno set, when a test wants this call to fail.
+bool injectedFault(Call call) {
+  const FaultInjector injector = fault_injector.load(std::memory_order_relaxed);
+  if (injector == nullptr) return false;
+  const int error = injector(call);
+  if (error != 0) errno = error;
+  return error != 0;
+}
+
 }  // namespace
+
+void setFaultInjector(FaultInjector injector) { fault_injector.store(injector); }
 
 #ifdef _WIN32
 
-Descriptor openForReading(const std::string& path) {
-  return ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
+namespace {
+
+// Sets errno for the Windows error of the last call; returns false for the caller to pass on.
+bool failWithLastError() {
+  switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      errno = EACCES;
+      break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    default:
+      errno = EIO;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> commandLineArguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
+    arguments.push_back(std::move(argument));
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
+
+std::filesystem::path pathFromArgument(std::string_view argument) {
+  return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+}
+
+std::string pathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+Descriptor openForReading(const std::filesystem::path& path) {
+  if (injectedFault(Call::kOpen)) return -1;
+  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
 }
 
 Descriptor standardInput() {
@@ -34,38 +107,130 @@ Descriptor standardInput() {
   return 0;
 }
 
-Descriptor createNew(const std::string& path) {
-  return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+Descriptor createNew(const std::filesystem::path& path) {
+  if (injectedFault(Call::kOpen)) return -1;
+  // Shared for deletion, so that an interrupted run can remove the file while it is open.
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    failWithLastError();
+    return -1;
+  }
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) ::CloseHandle(file);
+  return descriptor;
 }
 
 long readSome(Descriptor file, char* buffer, std::size_t capacity) {
+  if (injectedFault(Call::kRead)) return -1;
   return ::_read(file, buffer, static_cast<unsigned>(clampTransfer(capacity)));
 }
 
 long writeSome(Descriptor file, const char* bytes, std::size_t size) {
+  if (injectedFault(Call::kWrite)) return -1;
   return ::_write(file, bytes, static_cast<unsigned>(clampTransfer(size)));
 }
 
-void startWriteback(Descriptor) {}
+bool syncFile(Descriptor file) {
+  if (injectedFault(Call::kSync)) return false;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
+  return ::FlushFileBuffers(handle) != 0 || failWithLastError();
+}
 
-bool close(Descriptor file) { return ::_close(file) == 0; }
+bool close(Descriptor file) {
+  if (injectedFault(Call::kClose)) {
+    ::_close(file);
+    return false;
+  }
+  return ::_close(file) == 0;
+}
+
+FileStatus fileStatus(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  return {true, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, 0, 0, 0};
+}
+
+bool adoptOwnerAndMode(Descriptor, const FileStatus&) { return true; }
+
+bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (injectedFault(Call::kRename)) return false;
+  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ||
+         failWithLastError();
+}
+
+bool hardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
+  if (injectedFault(Call::kLink)) return false;
+  return ::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0 || failWithLastError();
+}
+
+bool removeFile(const std::filesystem::path& path) {
+  return ::DeleteFileW(path.c_str()) != 0 || failWithLastError();
+}
+
+bool syncFolder(const std::filesystem::path&) { return !injectedFault(Call::kSync); }
+
+FolderLock::FolderLock(const std::filesystem::path& folder) {
+  // A mutex named after the folder's full path, in the lower case that Windows ignores.
+  std::error_code error;
+  std::wstring name = std::filesystem::absolute(folder, error).lexically_normal().wstring();
+  ::CharLowerW(name.data());
+  const auto hash = std::hash<std::wstring>{}(name);
+  const std::wstring mutex_name = L"Local\\klasyfikator-" + std::to_wstring(hash);
+  mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+  if (mutex_ != nullptr) ::WaitForSingleObject(mutex_, INFINITE);
+}
+
+FolderLock::~FolderLock() {
+  if (mutex_ == nullptr) return;
+  ::ReleaseMutex(mutex_);
+  ::CloseHandle(mutex_);
+}
+
+std::string describeError(int error) {
+  char text[256] = {};
+  ::strerror_s(text, sizeof text, error);
+  return text;
+}
 
 unsigned long processId() { return static_cast<unsigned long>(::_getpid()); }
 
 #else
 
-Descriptor openForReading(const std::string& path) {
+namespace {
+
+// The message of either strerror_r: GNU's returns it, XSI's fills the buffer.
+[[maybe_unused]] const char* errorText(const char* returned, const char*) { return returned; }
+[[maybe_unused]] const char* errorText(int, const char* buffer) { return buffer; }
+
+}  // namespace
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::filesystem::path pathFromArgument(std::string_view argument) {
+  return std::filesystem::path(std::string(argument));
+}
+
+std::string pathText(const std::filesystem::path& path) { return path.string(); }
+
+Descriptor openForReading(const std::filesystem::path& path) {
+  if (injectedFault(Call::kOpen)) return -1;
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 Descriptor standardInput() { return STDIN_FILENO; }
 
-Descriptor createNew(const std::string& path) {
+Descriptor createNew(const std::filesystem::path& path) {
+  if (injectedFault(Call::kOpen)) return -1;
   constexpr mode_t kPlainCreate = 0666;  // narrowed by the umask, as for any new file
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPlainCreate);
 }
 
 long readSome(Descriptor file, char* buffer, std::size_t capacity) {
+  if (injectedFault(Call::kRead)) return -1;
   for (;;) {
     const ssize_t count = ::read(file, buffer, clampTransfer(capacity));
     if (count >= 0 || errno != EINTR) return static_cast<long>(count);
@@ -73,24 +238,83 @@ long readSome(Descriptor file, char* buffer, std::size_t capacity) {
 }
 
 long writeSome(Descriptor file, const char* bytes, std::size_t size) {
+  if (injectedFault(Call::kWrite)) return -1;
   for (;;) {
     const ssize_t count = ::write(file, bytes, clampTransfer(size));
     if (count >= 0 || errno != EINTR) return static_cast<long>(count);
   }
 }
 
-void startWriteback([[maybe_unused]] Descriptor file) {
+bool syncFile(Descriptor file) {
+  if (injectedFault(Call::kSync)) return false;
 #ifdef __linux__
-  ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return ::fdatasync(file) == 0;
+#else
+  return ::fsync(file) == 0;
 #endif
 }
 
-bool close(Descriptor file) { return ::close(file) == 0; }
+bool close(Descriptor file) {
+  if (injectedFault(Call::kClose)) {
+    ::close(file);
+    return false;
+  }
+  return ::close(file) == 0;
+}
+
+FileStatus fileStatus(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return {true, S_ISDIR(status.st_mode), static_cast<unsigned>(status.st_mode & 07777),
+          static_cast<unsigned>(status.st_uid), static_cast<unsigned>(status.st_gid)};
+}
+
+bool adoptOwnerAndMode(Descriptor file, const FileStatus& status) {
+  // As `sed -i` does: the owner where allowed, then the permissions, which a change of owner
+  // may have narrowed.
+  if (::fchown(file, status.owner, status.group) != 0 && errno != EPERM) return false;
+  return ::fchmod(file, static_cast<mode_t>(status.mode)) == 0;
+}
+
+bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (injectedFault(Call::kRename)) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool hardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
+  if (injectedFault(Call::kLink)) return false;
+  return ::link(existing.c_str(), link.c_str()) == 0;
+}
+
+bool removeFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
+
+bool syncFolder(const std::filesystem::path& folder) {
+  if (injectedFault(Call::kSync)) return false;
+  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool synced = ::fsync(descriptor) == 0;
+  ::close(descriptor);
+  return synced;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& folder)
+    : folder_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (folder_ < 0) return;
+  while (::flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (folder_ >= 0) ::close(folder_);  // which releases the lock
+}
+
+std::string describeError(int error) {
+  char buffer[256] = {};
+  return errorText(::strerror_r(error, buffer, sizeof buffer), buffer);
+}
 
 unsigned long processId() { return static_cast<unsigned long>(::getpid()); }
 
 #endif
-
-std::string describeError(int error) { return std::strerror(error); }
 
 }  // namespace platform

@@ -1,10 +1,14 @@
 // The operating-system calls that the program makes on files, so that what differs between
-// POSIX systems and Windows stays in this one unit. Paths are in the system's own encoding.
+// POSIX systems and Windows stays in this one unit. Paths are opened by their native names:
+// bytes on POSIX systems, UTF-16 on Windows. Every call that can fail reports it by its result
+// and leaves the reason in errno.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -15,19 +19,39 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kLineEnd = "\n";
 #endif
 
-// A file descriptor, or -1 for none. Failing calls leave the reason in errno.
+// A file descriptor, or -1 for none.
 using Descriptor = int;
 
+// The I/O calls that a test can make fail, one kind each.
+enum class Call { kOpen, kRead, kWrite, kClose, kRename, kSync, kLink };
+
+// A test's way to make I/O calls fail: asked before each call of a kind above, it returns 0 to
+// let the call go ahead, or the error number that the call is to fail with. It may be asked from
+// several threads at once.
+using FaultInjector = int (*)(Call call);
+
+// Makes every later I/O call ask `injector` first; nullptr asks none, as a run does.
+void setFaultInjector(FaultInjector injector);
+
+// Returns the program's arguments after its name: as given on POSIX systems, in UTF-8 on Windows.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// Returns the path that a command-line argument names (UTF-8 on Windows).
+std::filesystem::path pathFromArgument(std::string_view argument);
+
+// Returns `path` as a message shows it: as given on POSIX systems, in UTF-8 on Windows.
+std::string pathText(const std::filesystem::path& path);
+
 // Opens `path` for reading bytes exactly as stored; returns -1 on failure.
-Descriptor openForReading(const std::string& path);
+Descriptor openForReading(const std::filesystem::path& path);
 
 // Returns the descriptor of standard input, switched to reading bytes exactly as stored.
 Descriptor standardInput();
 
 // Creates `path`, which must not exist yet, for writing bytes exactly as given, with the
 // permissions that a plain create gives a new file; returns -1 on failure (errno is EEXIST when
-// the path already exists).
-Descriptor createNew(const std::string& path);
+// the path already exists). On Windows the file may be removed while it is open.
+Descriptor createNew(const std::filesystem::path& path);
 
 // Reads up to `capacity` bytes; returns how many, 0 at the end of the file, -1 on failure.
 long readSome(Descriptor file, char* buffer, std::size_t capacity);
@@ -35,15 +59,60 @@ long readSome(Descriptor file, char* buffer, std::size_t capacity);
 // Writes up to `size` bytes; returns how many, or -1 on failure.
 long writeSome(Descriptor file, const char* bytes, std::size_t size);
 
-// Asks the system to start writing what `file` holds out to its disk now rather than later, so
-// that replacing another file with it later finds little left to do. Does nothing where the
-// system has no such request; a failure changes nothing, as the data is written out anyway.
-void startWriteback(Descriptor file);
+// Waits until what `file` holds has reached its disk; returns false on failure.
+bool syncFile(Descriptor file);
 
 // Closes `file`; returns false on failure.
 bool close(Descriptor file);
 
-// Returns the system's description of the error number `error`.
+// What stands at a path.
+struct FileStatus {
+  bool exists = false;
+  bool is_folder = false;
+  unsigned mode = 0;  // permission bits (POSIX only)
+  unsigned owner = 0;
+  unsigned group = 0;
+};
+
+// Returns what stands at `path`, following symbolic links; nothing there is no failure.
+FileStatus fileStatus(const std::filesystem::path& path);
+
+// Gives `file` the permission bits of `status`, and its owner and group where this process may
+// set them. Does nothing on Windows. Returns false on failure.
+bool adoptOwnerAndMode(Descriptor file, const FileStatus& status);
+
+// Renames `from` to `to`, replacing the file at `to` at once; returns false on failure.
+bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Makes `link` a second name of the file `existing`; returns false on failure.
+bool hardLink(const std::filesystem::path& existing, const std::filesystem::path& link);
+
+// Removes the file `path`; returns false on failure.
+bool removeFile(const std::filesystem::path& path);
+
+// Waits until the names in `folder` have reached its disk; returns false on failure. Does
+// nothing where folders can't be synced.
+bool syncFolder(const std::filesystem::path& folder);
+
+// An exclusive lock on a folder among the processes that ask for it, held from construction,
+// which waits for it, until destruction. Advisory: other programs are not stopped.
+class FolderLock {
+ public:
+  // Throws nothing: when the lock can't be had, the holder goes on without it.
+  explicit FolderLock(const std::filesystem::path& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+#ifdef _WIN32
+  void* mutex_ = nullptr;
+#else
+  Descriptor folder_ = -1;
+#endif
+};
+
+// Returns the system's description of the error number `error`; safe from any thread.
 std::string describeError(int error);
 
 // Returns a number that tells this process from the others running now.

@@ -1,7 +1,7 @@
 #include "result_file.hpp"
 
 #include <cerrno>
-#include <system_error>
+#include <string>
 #include <utility>
 
 namespace {
@@ -10,8 +10,8 @@ namespace {
 constexpr int kTemporaryNameAttempts = 100;
 
 std::filesystem::path temporaryName(const std::filesystem::path& path, int attempt) {
-  auto name = path.filename().string() + ".tmp-" + std::to_string(platform::processId()) + "-" +
-              std::to_string(attempt);
+  auto name = path.filename();
+  name += ".tmp-" + std::to_string(platform::processId()) + "-" + std::to_string(attempt);
   return path.parent_path() / name;
 }
 
@@ -20,17 +20,15 @@ std::filesystem::path temporaryName(const std::filesystem::path& path, int attem
 ResultFile::ResultFile(std::filesystem::path path) : path_(std::move(path)) {
   for (int attempt = 0; file_ < 0; ++attempt) {
     temporary_ = temporaryName(path_, attempt);
-    file_ = platform::createNew(temporary_.string());
+    file_ = platform::createNew(temporary_);
     if (file_ < 0 && (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts)) fail(errno);
   }
+  registration_.emplace(temporary_);
 }
 
 ResultFile::~ResultFile() {
   if (file_ >= 0) platform::close(file_);
-  if (!committed_) {
-    std::error_code ignored;  // the temporary file was never the result: nothing is lost
-    std::filesystem::remove(temporary_, ignored);
-  }
+  if (!placed_) platform::removeFile(temporary_);  // never the result: nothing is lost
 }
 
 void ResultFile::write(std::string_view bytes) {
@@ -39,22 +37,17 @@ void ResultFile::write(std::string_view bytes) {
     if (written < 0) fail(errno);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  platform::startWriteback(file_);
 }
 
-void ResultFile::close() {
+void ResultFile::close(bool sync) {
+  const platform::FileStatus old = platform::fileStatus(path_);
+  if (old.exists && !old.is_folder && !platform::adoptOwnerAndMode(file_, old)) fail(errno);
+  if (sync && !platform::syncFile(file_)) fail(errno);
   const bool closed = platform::close(file_);
   file_ = -1;
   if (!closed) fail(errno);
 }
 
-void ResultFile::commit() {
-  std::error_code error;
-  std::filesystem::rename(temporary_, path_, error);
-  if (error) throw FileError(path_.string(), error.message());
-  committed_ = true;
-}
-
 void ResultFile::fail(int error) const {
-  throw FileError(path_.string(), platform::describeError(error));
+  throw FileError(platform::pathText(path_), platform::describeError(error));
 }

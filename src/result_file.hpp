@@ -1,19 +1,21 @@
 // Writing a result file whole or not at all: the bytes go to a new temporary file beside it,
-// which replaces the result file only once all of it has been written and closed without error.
+// which placeTogether() (result_set.hpp) puts in place of the result once all is written.
 #pragma once
 
 #include <filesystem>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "byte_streams.hpp"
+#include "interrupt_cleanup.hpp"
 #include "platform.hpp"
 
 class ResultFile final : public ByteSink {
  public:
-  // Creates the temporary file beside `path`. Throws FileError naming `path` when it can't.
+  // Creates the temporary file "NAME.tmp-PID-N" beside `path`, removed should the process be
+  // interrupted. Throws FileError naming `path` when it can't.
   explicit ResultFile(std::filesystem::path path);
-  // Removes the temporary file unless commit() has put it in place.
+  // Removes the temporary file unless it has been put in place.
   ~ResultFile();
   ResultFile(const ResultFile&) = delete;
   ResultFile& operator=(const ResultFile&) = delete;
@@ -22,18 +24,25 @@ class ResultFile final : public ByteSink {
   // Requires that close() has not been called.
   void write(std::string_view bytes) override;
 
-  // Closes the temporary file; throws FileError when closing fails.
-  void close();
+  // Gives the temporary file the permissions, and where allowed the owner and group, of the
+  // result file it is to replace, if there is one; waits until its bytes are on the disk when
+  // `sync` is set; closes it. Throws FileError naming the result file.
+  void close(bool sync);
 
-  // Puts the temporary file in place of the result file; throws FileError when that fails, and
-  // then the result file is as it was. Requires close().
-  void commit();
+  // The result file, and the temporary file that is to take its place.
+  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& temporaryPath() const { return temporary_; }
+
+  // Records that the temporary file has been renamed into place, so it is no longer to be
+  // removed.
+  void markPlaced() { placed_ = true; }
 
  private:
   [[noreturn]] void fail(int error) const;
 
   std::filesystem::path path_;
   std::filesystem::path temporary_;
+  std::optional<interrupt_cleanup::TemporaryFile> registration_;
   platform::Descriptor file_ = -1;
-  bool committed_ = false;
+  bool placed_ = false;
 };

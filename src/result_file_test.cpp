@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "result_set.hpp"
 #include "test_support.hpp"
 
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -19,15 +21,18 @@ using testing_support::readFile;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
-TEST(ResultFile, ReplacesTheOldFileOnlyOnCommit) {
+TEST(ResultFile, WritesBesideTheResultUntilPutInPlace) {
   ScratchFolder folder;
   writeFile(folder / "out.txt", "old");
   ResultFile file(folder / "out.txt");
   file.write("new ");
   file.write("content");
-  file.close();
+  file.close(false);
   EXPECT_EQ(readFile(folder / "out.txt"), "old");
-  file.commit();
+  EXPECT_EQ(readFile(file.temporaryPath()), "new content");
+  EXPECT_EQ(file.temporaryPath().parent_path(), folder.path());
+  EXPECT_EQ(file.temporaryPath().filename().string().rfind("out.txt.tmp-", 0), 0u);
+  placeTogether({&file}, folder.path(), false);
   EXPECT_EQ(readFile(folder / "out.txt"), "new content");
   EXPECT_EQ(folder.listing(), "out.txt ");
 }
@@ -45,20 +50,6 @@ TEST(ResultFile, LeavesNothingBehindWhenAbandoned) {
   EXPECT_EQ(readFile(folder / "kept.txt"), "old");
 }
 
-TEST(ResultFile, TwoAtOnceForTheSamePathUseTheirOwnTemporaryFiles) {
-  ScratchFolder folder;
-  ResultFile first(folder / "out.txt");
-  ResultFile second(folder / "out.txt");
-  first.write("first");
-  second.write("second");
-  first.close();
-  second.close();
-  first.commit();
-  second.commit();
-  EXPECT_EQ(readFile(folder / "out.txt"), "second");
-  EXPECT_EQ(folder.listing(), "out.txt ");
-}
-
 TEST(ResultFile, FailsToStartInAMissingFolderAndNamesTheResultFile) {
   ScratchFolder folder;
   const auto path = folder / "missing" / "out.txt";
@@ -70,31 +61,44 @@ TEST(ResultFile, FailsToStartInAMissingFolderAndNamesTheResultFile) {
   }
 }
 
-TEST(ResultFile, FailsToCommitOverAFolderAndRemovesItsTemporaryFile) {
-  ScratchFolder folder;
-  std::filesystem::create_directory(folder / "out.txt");
-  {
-    ResultFile file(folder / "out.txt");
-    file.write("content");
-    file.close();
-    EXPECT_THROW(file.commit(), FileError);
-  }
-  EXPECT_EQ(folder.listing(), "out.txt ");
-  EXPECT_TRUE(std::filesystem::is_directory(folder / "out.txt"));
-}
-
 #ifndef _WIN32
 
-TEST(ResultFile, GetsThePermissionsOfAPlainCreate) {
+unsigned modeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+TEST(ResultFile, GetsThePermissionsOfAPlainCreateWhenNew) {
   ScratchFolder folder;
   const mode_t old_mask = ::umask(027);
   ResultFile file(folder / "out.txt");
-  file.close();
-  file.commit();
+  file.close(false);
+  placeTogether({&file}, folder.path(), false);
   ::umask(old_mask);
-  struct stat status {};
-  ASSERT_EQ(::stat((folder / "out.txt").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(modeOf(folder / "out.txt"), 0640u);
+}
+
+TEST(ResultFile, KeepsThePermissionsAndOwnerOfTheResultItReplaces) {
+  ScratchFolder folder;
+  writeFile(folder / "out.txt", "old");
+  ASSERT_EQ(::chmod((folder / "out.txt").c_str(), 0600), 0);
+  const bool may_give_away = ::geteuid() == 0;  // tests run as root where they can
+  if (may_give_away) {
+    ASSERT_EQ(::chown((folder / "out.txt").c_str(), 4321, 4322), 0);
+  }
+  ResultFile file(folder / "out.txt");
+  file.write("new");
+  file.close(true);
+  placeTogether({&file}, folder.path(), true);
+  EXPECT_EQ(readFile(folder / "out.txt"), "new");
+  EXPECT_EQ(modeOf(folder / "out.txt"), 0600u);
+  if (may_give_away) {
+    struct stat status {};
+    ASSERT_EQ(::stat((folder / "out.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 4322u);
+  }
 }
 
 TEST(ResultFile, ReportsAFailedWriteAndLeavesNothingBehind) {

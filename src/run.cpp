@@ -9,6 +9,7 @@
 #include "platform.hpp"
 #include "report.hpp"
 #include "result_file.hpp"
+#include "result_set.hpp"
 
 namespace {
 
@@ -33,7 +34,7 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
 void requireFolder(const std::filesystem::path& folder) {
   std::error_code error;
   if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
-  throw FileError(folder.string(), error ? error.message() : "Not a directory");
+  throw FileError(platform::pathText(folder), error ? error.message() : "Not a directory");
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ Classification runClassification(const RunSettings& settings) {
   przez8.finish();
   maxmin.write(maxminText(result));
 
-  for (ResultFile* file : {&przez2_file, &przez8_file, &maxmin}) file->close();
-  for (ResultFile* file : {&przez2_file, &przez8_file, &maxmin}) file->commit();
+  for (ResultFile* file : {&przez2_file, &przez8_file, &maxmin}) file->close(settings.sync);
+  placeTogether({&przez2_file, &przez8_file, &maxmin}, settings.output_folder, settings.sync);
   return result;
 }

@@ -14,13 +14,14 @@ struct RunSettings {
   std::filesystem::path output_folder;          // empty: the working folder
   std::optional<std::uint64_t> limit = 1000;    // absent: every numeral
   bool strict = false;  // a byte other than a binary digit, or a short list, is an error
+  bool sync = false;    // the results reach the disk before the run ends
 };
 
-// Classifies the list that `settings` names and replaces "przez2.txt" (numerals of even value),
-// "przez8.txt" (numerals of value divisible by 8) and "maxmin.txt" (the positions of the smallest
-// and of the largest value) in the output folder; returns what it found.
-// Throws FileError when the list can't be read or holds no numeral, when `settings.strict` is
-// set and the list holds a byte other than a binary digit or fewer numerals than the limit, or
-// when a result file can't be written; no result file is changed then, except that a failure to put
-// the second or third file in place leaves those before it replaced.
+// Classifies the list that `settings` names and replaces, all together, "przez2.txt" (numerals of
+// even value), "przez8.txt" (numerals of value divisible by 8) and "maxmin.txt" (the positions of
+// the smallest and of the largest value) in the output folder; returns what it found. Throws
+// FileError when the list can't be read or holds no numeral, when `settings.strict` is set and the
+// list holds a byte other than a binary digit or fewer numerals than the limit, or when a result
+// file can't be written; no result file is changed then (unless, after a failure to put one in
+// place, putting back those replaced before it failed too).
 Classification runClassification(const RunSettings& settings);

@@ -91,72 +91,19 @@ TEST_F(Run, ClassifiesAShortListAsItIs) {
   EXPECT_EQ(resultFile("maxmin.txt"), maxminText("1", "0"));
 }
 
-// Every failure of a run leaves the folder as it was.
-class FailedRun : public Run {
- protected:
-  void SetUp() override { writeOldResults(); }
-  void TearDown() override {
-    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
-      EXPECT_EQ(resultFile(name), "old") << name;
-    }
-  }
-  // Runs and returns the message of the failure.
-  std::string failure(const RunSettings& settings) const {
-    try {
-      runClassification(settings);
-    } catch (const FileError& error) {
-      return error.what();
-    }
-    return "no failure";
-  }
-};
-
-TEST_F(FailedRun, WhenTheListIsMissing) {
-  const std::string listing = folder_.listing();
-  EXPECT_EQ(failure(settings()).rfind(settings().input + ": ", 0), 0u);
-  EXPECT_EQ(folder_.listing(), listing);
-}
-
-TEST_F(FailedRun, WhenTheListIsAFolder) {
-  std::filesystem::create_directories(folder_ / "Dane_PR2" / "liczby.txt");
-  const std::string listing = folder_.listing();
-  EXPECT_EQ(failure(settings()).rfind(settings().input + ": ", 0), 0u);
-  EXPECT_EQ(folder_.listing(), listing);
-}
-
-TEST_F(FailedRun, WhenTheListHoldsNoNumeral) {
-  writeList(" \r\n\t\n");
-  const std::string listing = folder_.listing();
-  EXPECT_EQ(failure(settings()), settings().input + ": no numerals in the list");
-  EXPECT_EQ(folder_.listing(), listing);
-}
-
-TEST_F(FailedRun, WhenTheOutputFolderIsMissing) {
-  writeList("1 10");
-  RunSettings missing_output = settings();
-  missing_output.output_folder = folder_ / "missing";
-  const std::string listing = folder_.listing();
-  EXPECT_EQ(failure(missing_output),
-            (folder_ / "missing").string() + ": No such file or directory");
-  EXPECT_EQ(folder_.listing(), listing);
-}
-
-TEST_F(FailedRun, WhenTheOutputFolderIsAFile) {
-  writeList("1 10");
-  RunSettings file_as_output = settings();
-  file_as_output.output_folder = folder_ / "przez2.txt";
-  EXPECT_EQ(failure(file_as_output), (folder_ / "przez2.txt").string() + ": Not a directory");
-}
-
-TEST(RunPlacement, AFolderInPlaceOfAResultFileFailsAndLeavesNoTemporaryFile) {
+TEST(RunNames, ReadsAndWritesInAFolderWithANonAsciiName) {
   ScratchFolder folder;
-  writeFile(folder / "liczby.txt", "10 1");
-  std::filesystem::create_directory(folder / "przez2.txt");
+  const std::filesystem::path place = folder.path() / std::filesystem::path(u8"zażółć gęślą");
+  const std::filesystem::path list = place / std::filesystem::path(u8"liczby ąę.txt");
+  writeFile(list, "0110 1 1000");
   RunSettings settings;
-  settings.input = (folder / "liczby.txt").string();
-  settings.output_folder = folder.path();
-  EXPECT_THROW(runClassification(settings), FileError);
-  EXPECT_EQ(folder.listing(), "liczby.txt przez2.txt ");
+  const std::u8string list_name = list.u8string();
+  settings.input = std::string(list_name.begin(), list_name.end());
+  settings.output_folder = place;
+  settings.limit.reset();
+  runClassification(settings);
+  EXPECT_EQ(readFile(place / "przez2.txt"), resultLines({"0110", "1000"}));
+  EXPECT_EQ(readFile(place / "maxmin.txt"), maxminText("1", "2"));
 }
 
 }  // namespace

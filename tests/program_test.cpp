@@ -2,17 +2,13 @@
 // leaves, what it prints and its exit status.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "program_runner.hpp"
 #include "test_support.hpp"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace {
 
@@ -22,75 +18,11 @@ using testing_support::resultLines;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
-// The program sits beside this test program, which starts in its own folder.
-const std::filesystem::path kProgram = std::filesystem::absolute(KLASYFIKATOR_PROGRAM_NAME);
-
-struct Invocation {
-  int status;
-  std::string out;  // console output, with "\n" for the line ends
-  std::string err;
-};
-
-#ifdef _WIN32
-// cmd.exe drops the outermost quotes of its command.
-constexpr const char* kOuterQuote = "\"";
-
-int exitStatus(int system_result) { return system_result; }
-
-// The console writes text with CRLF line ends on Windows.
-std::string consoleText(std::string text) {
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-  return text;
-}
-#else
-constexpr const char* kOuterQuote = "";
-
-int exitStatus(int system_result) {
-  return WIFEXITED(system_result) ? WEXITSTATUS(system_result) : -1;
-}
-
-std::string consoleText(std::string text) { return text; }
-#endif
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// Runs the program with `arguments` in `folder`, its standard input read from `input`, and its
-// standard output sent to `output_file`, or captured when that is empty.
-Invocation runProgram(const ScratchFolder& folder, const std::string& arguments,
-                      const std::string& input = "", const std::string& output_file = "") {
-  const ScratchFolder captures;
-  writeFile(captures / "in", input);
-  writeFile(captures / "out", "");
-  const std::string output = output_file.empty() ? (captures / "out").string() : output_file;
-  std::string command = kOuterQuote;
-  command.append(quoted(kProgram.string())).append(" ").append(arguments);
-  command.append(" < ").append(quoted((captures / "in").string()));
-  command.append(" > ").append(quoted(output));
-  command.append(" 2> ").append(quoted((captures / "err").string())).append(kOuterQuote);
-
-  const auto started_in = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path());
-  const int status = exitStatus(std::system(command.c_str()));
-  std::filesystem::current_path(started_in);
-  return {status, consoleText(readFile(captures / "out")), consoleText(readFile(captures / "err"))};
-}
-
-void writeOldResults(const ScratchFolder& folder) {
-  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"})
-    writeFile(folder / name, "old");
-}
-
-void expectOldResults(const ScratchFolder& folder) {
-  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
-    EXPECT_EQ(readFile(folder / name), "old") << name;
-  }
-}
-
-std::string listOf(int count, std::string_view numeral) {
-  std::string list;
-  for (int i = 0; i < count; ++i) list.append(numeral).append("\n");
-  return list;
-}
+using testing_support::expectOldResults;
+using testing_support::Invocation;
+using testing_support::listOf;
+using testing_support::runProgram;
+using testing_support::writeOldResults;
 
 TEST(Program, ReadsAsManyNumeralsAsAskedAndSaysWhenTheListDiffers) {
   const std::string kNote =
@@ -141,47 +73,6 @@ TEST(Program, WritesTheTextLineEndsOfItsPlatform) {
   EXPECT_EQ(readFile(folder / "przez2.txt"), "10\n");
   EXPECT_EQ(readFile(folder / "maxmin.txt"), "1\n0");
 #endif
-}
-
-TEST(Program, FailsWithoutTouchingResultsWhenTheListIsMissing) {
-  ScratchFolder folder;
-  writeOldResults(folder);
-  const Invocation run = runProgram(folder, "");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "klasyfikator: ./Dane_PR2/liczby.txt: No such file or directory\n");
-  expectOldResults(folder);
-}
-
-TEST(Program, FailsWithoutTouchingResultsWhenTheListIsAFolder) {
-  ScratchFolder folder;
-  writeOldResults(folder);
-  std::filesystem::create_directories(folder / "Dane_PR2" / "liczby.txt");
-  const Invocation run = runProgram(folder, "");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("klasyfikator: ./Dane_PR2/liczby.txt: ", 0), 0u) << run.err;
-  expectOldResults(folder);
-  EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt maxmin.txt przez2.txt przez8.txt ");
-}
-
-TEST(Program, FailsWithoutCreatingResultsWhenTheListIsEmpty) {
-  ScratchFolder folder;
-  writeFile(folder / "Dane_PR2" / "liczby.txt", "\r\n \n");
-  const Invocation run = runProgram(folder, "");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "klasyfikator: ./Dane_PR2/liczby.txt: no numerals in the list\n");
-  EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt ");
-}
-
-TEST(Program, FailsWhenAResultFileCannotBeReplaced) {
-  ScratchFolder folder;
-  writeFile(folder / "Dane_PR2" / "liczby.txt", "1 10");
-  std::filesystem::create_directory(folder / "przez8.txt");
-  const Invocation run = runProgram(folder, "");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("klasyfikator: przez8.txt: ", 0), 0u) << run.err;
-  EXPECT_TRUE(std::filesystem::is_directory(folder / "przez8.txt"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "maxmin.txt"));
 }
 
 }  // namespace
@@ -267,15 +158,6 @@ TEST(ProgramOptions, UsageErrorsExitWith2BeforeReadingOrWriting) {
               "klasyfikator: " + c.problem + "\nTry 'klasyfikator --help' for more information.\n");
     expectOldResults(folder);
   }
-}
-
-TEST(ProgramOptions, AMissingOutputFolderFailsBeforeWriting) {
-  ScratchFolder folder;
-  writeFile(folder / "Dane_PR2" / "liczby.txt", "1 10");
-  const Invocation run = runProgram(folder, "-o nowhere");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "klasyfikator: nowhere: No such file or directory\n");
-  EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt ");
 }
 
 #ifdef __linux__

@@ -1,0 +1,109 @@
+#include "interrupt_cleanup.hpp"
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace interrupt_cleanup {
+namespace {
+
+using NativeChar = std::filesystem::path::value_type;
+
+// The registered files, which the handler reads at any moment: each slot is empty or points to
+// a path that stays valid while it is there.
+std::atomic<const NativeChar*> registered[TemporaryFile::kMaxFiles];
+
+void removeRegistered() {
+  for (auto& slot : registered) {
+    if (const NativeChar* path = slot.load()) {
+#ifdef _WIN32
+      ::DeleteFileW(path);
+#else
+      ::unlink(path);
+#endif
+    }
+  }
+}
+
+#ifdef _WIN32
+
+std::atomic<bool> deferring{false};
+
+BOOL WINAPI onConsoleEvent(DWORD) {
+  while (deferring.load()) ::Sleep(1);
+  removeRegistered();
+  return FALSE;  // the default handler then ends the process
+}
+
+void installHandlers() { ::SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+#else
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void onSignal(int signal_number) {
+  removeRegistered();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);  // delivered as the handler returns, while it is blocked
+}
+
+void installHandlers() {
+  for (const int signal_number : kSignals) {
+    struct sigaction old_action {};
+    ::sigaction(signal_number, nullptr, &old_action);
+    if (old_action.sa_handler == SIG_IGN) continue;  // as nohup or a background job asked
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kSignals) sigaddset(&action.sa_mask, other);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+sigset_t blocked_before;
+
+#endif
+
+}  // namespace
+
+TemporaryFile::TemporaryFile(const std::filesystem::path& path) {
+  static std::once_flag installed;
+  std::call_once(installed, installHandlers);
+  for (int slot = 0; slot < kMaxFiles; ++slot) {
+    const NativeChar* empty = nullptr;
+    if (registered[slot].compare_exchange_strong(empty, path.c_str())) {
+      slot_ = slot;
+      return;
+    }
+  }
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (slot_ >= 0) registered[slot_].store(nullptr);
+}
+
+#ifdef _WIN32
+
+Deferral::Deferral() { deferring.store(true); }
+Deferral::~Deferral() { deferring.store(false); }
+
+#else
+
+Deferral::Deferral() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal_number : kSignals) sigaddset(&signals, signal_number);
+  ::pthread_sigmask(SIG_BLOCK, &signals, &blocked_before);
+}
+
+Deferral::~Deferral() { ::pthread_sigmask(SIG_SETMASK, &blocked_before, nullptr); }
+
+#endif
+
+}  // namespace interrupt_cleanup

@@ -1,0 +1,39 @@
+// Leaving nothing behind when a run is interrupted: on SIGINT, SIGTERM or SIGHUP (on Windows:
+// Ctrl-C, Ctrl-Break or closing the console) the temporary files registered here are removed,
+// then the process ends as that signal would have ended it.
+#pragma once
+
+#include <filesystem>
+
+namespace interrupt_cleanup {
+
+// Registers a file to be removed should the process be interrupted, from construction until
+// destruction. The first registration installs the handlers, except for signals that were
+// ignored when the process started. At most kMaxFiles files are registered at once; any more go
+// unprotected.
+class TemporaryFile {
+ public:
+  static constexpr int kMaxFiles = 16;
+
+  // Requires that `path` outlives this object unchanged.
+  explicit TemporaryFile(const std::filesystem::path& path);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+ private:
+  int slot_ = -1;
+};
+
+// Holds off interruption from construction until destruction, so that a step that must not be
+// cut in two (putting all results in place, or putting the old ones back) ends first; a signal
+// that arrives meanwhile takes effect at destruction. Not nested.
+class Deferral {
+ public:
+  Deferral();
+  ~Deferral();
+  Deferral(const Deferral&) = delete;
+  Deferral& operator=(const Deferral&) = delete;
+};
+
+}  // namespace interrupt_cleanup

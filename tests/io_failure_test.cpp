@@ -1,0 +1,107 @@
+// Makes each I/O call of a whole run fail in turn, as a failing disk would, and checks that the
+// run then either succeeds with exact results, or fails with a message and leaves the earlier
+// results exactly as they were; never a temporary file.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "platform.hpp"
+#include "run.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using testing_support::readFile;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+// The I/O calls made since the count was reset, and which one is to fail.
+std::atomic<long> calls_made{0};
+std::atomic<long> failing_call{0};  // 0: none
+std::atomic<int> write_error{EIO};  // the error of a failing write; other calls fail with EIO
+
+int countAndFail(platform::Call call) {
+  if (++calls_made != failing_call) return 0;
+  return call == platform::Call::kWrite ? write_error.load() : EIO;
+}
+
+// Installs the injector for the life of a test, and removes it at the end.
+class IoFailures : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::setFaultInjector(countAndFail); }
+  void TearDown() override { platform::setFaultInjector(nullptr); }
+
+  RunSettings settings() const {
+    RunSettings settings;
+    settings.input = (folder_ / "liczby.txt").string();
+    settings.output_folder = folder_ / "out";
+    settings.limit.reset();
+    settings.sync = true;  // so that the syncs are among the calls
+    return settings;
+  }
+
+  // Runs with the `n`th call failing (none for 0); returns the failure's message, or "".
+  std::string runFailingCall(long n) const {
+    calls_made = 0;
+    failing_call = n;
+    try {
+      runClassification(settings());
+    } catch (const FileError& error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  // The result files and what each holds, or "absent".
+  std::string results() const {
+    std::string all;
+    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+      const auto path = folder_ / "out" / name;
+      all += std::string(name) + "=" +
+             (std::filesystem::exists(path) ? readFile(path) : std::string("absent")) + ";";
+    }
+    return all;
+  }
+
+  ScratchFolder folder_;
+};
+
+TEST_F(IoFailures, EveryFailingCallLeavesExactResultsOrTheOldOnes) {
+  writeFile(folder_ / "liczby.txt", "101 1000 11 0110 " + std::string(40, '1') + " 0\n");
+  std::filesystem::create_directory(folder_ / "out");
+  ASSERT_EQ(runFailingCall(0), "");
+  const std::string expected = results();
+  const long calls_of_a_run = calls_made;
+  ASSERT_GT(calls_of_a_run, 15);
+
+  long failures_tried = 0;
+  for (const bool old_results_exist : {true, false}) {
+    for (const int error : {EIO, ENOSPC}) {
+      write_error = error;
+      for (long n = 1; n <= calls_of_a_run; ++n, ++failures_tried) {
+        std::filesystem::remove_all(folder_ / "out");
+        std::filesystem::create_directory(folder_ / "out");
+        if (old_results_exist) {
+          for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"})
+            writeFile(folder_ / "out" / name, std::string("old ") + name);
+        }
+        const std::string before = results();
+        const std::string message = runFailingCall(n);
+        const std::string shown = "call " + std::to_string(n) + " failing: " + message;
+        EXPECT_EQ(results(), message.empty() ? expected : before) << shown;
+        if (!message.empty()) {
+          EXPECT_NE(message.find(": "), std::string::npos) << shown;
+        }
+        const std::string listing = folder_.listing();
+        EXPECT_EQ(listing.find(".tmp-"), std::string::npos) << shown << listing;
+        EXPECT_EQ(listing.find(".old-"), std::string::npos) << shown << listing;
+      }
+    }
+  }
+  RecordProperty("calls_of_a_run", static_cast<int>(calls_of_a_run));
+  RecordProperty("failures_tried", static_cast<int>(failures_tried));
+}
+
+}  // namespace
