@@ -4,8 +4,8 @@
 #include <string>
 
 #include "binary_numerals.hpp"
-#include "byte_streams.hpp"
 #include "classifier.hpp"
+#include "memory_streams.hpp"
 #include "numeral_generator.hpp"
 #include "numeral_scanner.hpp"
 

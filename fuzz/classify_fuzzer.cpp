@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "binary_numerals.hpp"
-#include "byte_streams.hpp"
+#include "buffered_writer.hpp"
+#include "memory_streams.hpp"
 #include "classifier.hpp"
 #include "numeral_scanner.hpp"
 #include "platform.hpp"

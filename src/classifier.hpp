@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "byte_streams.hpp"
+#include "buffered_writer.hpp"
 #include "numeral_scanner.hpp"
 
 // As much of a numeral as any display of it needs: its first and last kExcerptBytes bytes.

@@ -102,7 +102,9 @@ std::int32_t valueEndingAt(const char* end, std::size_t length) {
 NumeralScanner::NumeralScanner(ByteSource& source, std::size_t block_size)
     : source_(source),
       block_size_(block_size > 0 ? block_size : 1),
-      buffer_(kLookBack + std::max(block_size_, kByteOrderMark.size()) + kWordBytes) {}
+      buffer_(new char[kLookBack + std::max(block_size_, kByteOrderMark.size()) + kWordBytes]) {
+  std::memset(buffer_.get(), ' ', kLookBack);  // the look back before the first numeral
+}
 
 bool NumeralScanner::refill() {
   countLinesOfBlock();
@@ -118,7 +120,7 @@ bool NumeralScanner::refill() {
       readAtLeast(1);
     }
   }
-  bytes()[filled_] = ' ';
+  std::memset(bytes() + filled_, ' ', kWordBytes);  // stops every scan within the block
   return filled_ > 0;
 }
 
@@ -146,7 +148,7 @@ void NumeralScanner::countLinesOfBlock() {
 TextPlace NumeralScanner::placeOfFirstOtherByte(const Numeral& numeral) const {
   const auto other = std::find_if_not(numeral.text.begin(), numeral.text.end(), isBinaryDigit);
   const auto offset = static_cast<std::uint64_t>(other - numeral.text.begin());
-  const char* block = buffer_.data() + kLookBack;
+  const char* block = buffer_.get() + kLookBack;
   if (numeral.text.data() == carried_.data()) {
     // The numeral began in an earlier block, on the line this block starts with.
     const std::uint64_t start_column = column_at_block_start_ - (carried_.size() - position_);

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "byte_streams.hpp"
 
@@ -62,13 +62,13 @@ class NumeralScanner {
 
   // The block's bytes: they start after room for a word-sized look back at a numeral's last
   // 32 digits, and a space after the last byte read stops every scan within the block.
-  char* bytes() { return buffer_.data() + kLookBack; }
+  char* bytes() { return buffer_.get() + kLookBack; }
 
   static constexpr std::size_t kLookBack = 32;
 
   ByteSource& source_;
   std::size_t block_size_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // not zero-filled: only the bytes read are scanned
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool source_exhausted_ = false;            // the source has said it has no more bytes

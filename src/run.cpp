@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "byte_streams.hpp"
+#include "buffered_writer.hpp"
 #include "input_file.hpp"
 #include "numeral_scanner.hpp"
 #include "platform.hpp"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "byte_streams.hpp"
+#include "memory_streams.hpp"
 #include "platform.hpp"
 
 namespace testing_support {

@@ -1,8 +1,10 @@
-#include "byte_streams.hpp"
+#include "buffered_writer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "memory_streams.hpp"
 
 namespace {
 

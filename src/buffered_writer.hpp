@@ -1,0 +1,46 @@
+// Collecting the small writes of result lines into large writes to a sink.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "byte_streams.hpp"
+#include "platform.hpp"
+
+// Collects small writes into writes of up to `capacity` bytes to a sink. Whatever finish() has
+// not passed on is dropped when the writer goes away.
+class BufferedWriter {
+ public:
+  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 17;
+
+  // Requires `capacity` >= 1. The sink must outlive the writer.
+  explicit BufferedWriter(ByteSink& sink, std::size_t capacity = kDefaultCapacity);
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+  // Appends `bytes`. Throws FileError when the sink fails.
+  void write(std::string_view bytes);
+
+  // Appends `line` and the platform's line end; throws as write() does.
+  void writeLine(std::string_view line) {
+    const std::size_t size = line.size() + platform::kLineEnd.size();
+    if (size > capacity_ - used_) return writeLineAfterFlush(line);
+    std::memcpy(buffer_.get() + used_, line.data(), line.size());
+    std::memcpy(buffer_.get() + used_ + line.size(), platform::kLineEnd.data(),
+                platform::kLineEnd.size());
+    used_ += size;
+  }
+
+  // Passes everything appended so far on to the sink. Throws FileError when the sink fails.
+  void finish();
+
+ private:
+  void writeLineAfterFlush(std::string_view line);
+
+  ByteSink& sink_;
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;  // not zero-filled: only the bytes appended are read
+  std::size_t used_ = 0;
+};
