@@ -26,8 +26,10 @@ class TemporaryFile {
 };
 
 // Holds off interruption from construction until destruction, so that a step that must not be
-// cut in two (putting all results in place, or putting the old ones back) ends first; a signal
-// that arrives meanwhile takes effect at destruction. Not nested.
+// cut in two (creating and registering a temporary file, putting all results in place or the
+// old ones back) ends first; a signal that arrives meanwhile takes effect at destruction. Not
+// nested; on POSIX systems it holds off signals for the calling thread, which must be the only
+// one.
 class Deferral {
  public:
   Deferral();

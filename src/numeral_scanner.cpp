@@ -8,24 +8,10 @@
 #endif
 
 #include "binary_numerals.hpp"
-#include "byte_words.hpp"
 
 namespace {
 
-using byte_words::kWordBytes;
-
-// Tells the whitespace characters: space, tab, line feed, vertical tab, form feed, return.
-bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
-
-// Where a numeral ends, how many '0' characters it holds, and whether it holds other bytes than
-// '0' and '1'.
-struct NumeralEnd {
-  std::size_t position;  // of the whitespace byte after the numeral
-  std::size_t zeros;
-  bool other_bytes;
-};
 
 bool isBinaryDigit(char c) { return c == '0' || c == '1'; }
 
@@ -56,59 +42,17 @@ std::uint64_t countLineFeeds(const char* bytes, std::size_t size) {
   return count + static_cast<std::uint64_t>(std::count(bytes + at, bytes + size, '\n'));
 }
 
-// Scans the numeral that starts at `from`, eight bytes at a time: only a byte below '!' can be
-// whitespace. Requires a whitespace byte to follow the numeral, with room for a word after it.
-NumeralEnd scanNumeral(const char* bytes, std::size_t from) {
-  // A byte is '0' or '1' when it differs from '0' in its lowest bit at most.
-  constexpr std::uint64_t kDigitsWithoutLowBit = byte_words::kLowBits * '0';
-  std::size_t zeros = 0;
-  std::uint64_t others = 0;  // nonzero once a byte other than a binary digit was seen
-  for (;;) {
-    const std::uint64_t word = byte_words::load(bytes + from);
-    const std::uint64_t zero_flags = byte_words::flagEqual(word, '0');
-    const std::uint64_t not_digits = (word ^ kDigitsWithoutLowBit) & ~byte_words::kLowBits;
-    const std::uint64_t low = byte_words::flagBelowFromFirst(word, '!');
-    if (low == 0) {
-      zeros += byte_words::countFlagged(zero_flags);
-      others |= not_digits;
-      from += kWordBytes;
-      continue;
-    }
-    const std::size_t first = byte_words::firstFlagged(low);
-    const std::uint64_t before_first = (std::uint64_t{1} << (8 * first)) - 1;
-    zeros += byte_words::countFlagged(zero_flags & before_first);
-    others |= not_digits & before_first;
-    from += first;
-    if (isWhitespace(bytes[from])) return {from, zeros, others != 0};
-    others |= 1;  // a control character that is part of the numeral
-    ++from;
-  }
-}
-
-// Returns naDziesietny of the `length` bytes before `end`, reading the 32 bytes before `end`
-// whatever the length, so that no branch depends on it.
-std::int32_t valueEndingAt(const char* end, std::size_t length) {
-  std::uint32_t bits = 0;
-  for (const char* word = end - 4 * kWordBytes; word < end; word += kWordBytes) {
-    bits = (bits << kWordBytes) |
-           byte_words::flagsAsDigits(byte_words::flagEqual(byte_words::load(word), '1'));
-  }
-  const std::uint32_t numeral_bits = length >= 32 ? ~0U : (1U << length) - 1;
-  return static_cast<std::int32_t>(bits & numeral_bits);
-}
-
 }  // namespace
 
-NumeralScanner::NumeralScanner(ByteSource& source, std::size_t block_size)
+NumeralScanner::NumeralScanner(ByteSource& source, std::size_t block_size, ScanPath path)
     : source_(source),
       block_size_(block_size > 0 ? block_size : 1),
-      buffer_(new char[kLookBack + std::max(block_size_, kByteOrderMark.size()) + kWordBytes]) {
-  std::memset(buffer_.get(), ' ', kLookBack);  // the look back before the first numeral
-}
+      path_(path),
+      buffer_(new char[std::max(block_size_, kByteOrderMark.size()) + kBlockPadding]),
+      found_(new FoundNumeral[maxNumeralsIn(std::max(block_size_, kByteOrderMark.size()))]) {}
 
 bool NumeralScanner::refill() {
   countLinesOfBlock();
-  position_ = 0;
   filled_ = 0;
   readAtLeast(1);
   if (at_list_start_) {
@@ -120,7 +64,9 @@ bool NumeralScanner::refill() {
       readAtLeast(1);
     }
   }
-  std::memset(bytes() + filled_, ' ', kWordBytes);  // stops every scan within the block
+  std::memset(bytes() + filled_, ' ', kBlockPadding);  // read by the scan, though not used
+  found_count_ = findNumerals(path_, bytes(), filled_, found_.get());
+  next_found_ = 0;
   return filled_ > 0;
 }
 
@@ -148,10 +94,11 @@ void NumeralScanner::countLinesOfBlock() {
 TextPlace NumeralScanner::placeOfFirstOtherByte(const Numeral& numeral) const {
   const auto other = std::find_if_not(numeral.text.begin(), numeral.text.end(), isBinaryDigit);
   const auto offset = static_cast<std::uint64_t>(other - numeral.text.begin());
-  const char* block = buffer_.get() + kLookBack;
+  const char* block = buffer_.get();
   if (numeral.text.data() == carried_.data()) {
     // The numeral began in an earlier block, on the line this block starts with.
-    const std::uint64_t start_column = column_at_block_start_ - (carried_.size() - position_);
+    const std::uint64_t start_column =
+        column_at_block_start_ - (carried_.size() - carried_in_block_);
     return {lines_before_block_ + 1, start_column + offset + 1};
   }
   const auto start = static_cast<std::size_t>(numeral.text.data() - block);
@@ -166,32 +113,31 @@ TextPlace NumeralScanner::placeOfFirstOtherByte(const Numeral& numeral) const {
 }
 
 bool NumeralScanner::atEnd() {
-  for (;;) {
-    while (position_ < filled_ && isWhitespace(bytes()[position_])) ++position_;
-    if (position_ < filled_) return false;
+  while (next_found_ == found_count_) {
     if (!refill()) return true;
   }
+  return false;
 }
 
 Numeral NumeralScanner::next() {
   if (atEnd()) return {};
-  const std::size_t start = position_;
-  const NumeralEnd end = scanNumeral(bytes(), start);
-  position_ = end.position;
-  if (position_ == filled_) return nextAcrossBlocks(start);
-  const std::size_t length = position_ - start;
-  return {{bytes() + start, length},
-          valueEndingAt(bytes() + position_, length),
-          end.zeros > length - end.zeros,
-          end.other_bytes};
+  const FoundNumeral& found = found_[next_found_++];
+  if (found.start + found.length == filled_ && !source_exhausted_) {
+    return nextAcrossBlocks(found.start);
+  }
+  return {{bytes() + found.start, found.length}, found.value, found.more_zeros, found.other_bytes};
 }
 
 Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {
   carried_.assign(bytes() + start, filled_ - start);
+  carried_in_block_ = 0;
   while (refill()) {
-    position_ = scanNumeral(bytes(), 0).position;
-    carried_.append(bytes(), position_);
-    if (position_ < filled_) break;
+    if (found_count_ == 0 || found_[0].start != 0) break;  // the block starts with whitespace
+    next_found_ = 1;
+    carried_in_block_ = found_[0].length;
+    carried_.append(bytes(), carried_in_block_);
+    if (carried_in_block_ < filled_) break;
+    carried_in_block_ = 0;  // the whole block is part of the numeral, and the next one may be
   }
   const bool other_bytes =
       std::find_if_not(carried_.begin(), carried_.end(), isBinaryDigit) != carried_.end();

@@ -1,7 +1,7 @@
 // Splits a list read from a byte source into its numerals, the maximal runs of characters other
-// than whitespace (space, tab, line feed, vertical tab, form feed, carriage return), and reads the
-// value and the zero count of each numeral in the same pass. A UTF-8 byte-order mark at the very
-// start of the list is not part of it.
+// than whitespace (space, tab, line feed, vertical tab, form feed, carriage return), and gives
+// each its value, zero test and whether it holds other bytes than binary digits, found a block
+// at a time. A UTF-8 byte-order mark at the very start of the list is not part of it.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "block_scan.hpp"
 #include "byte_streams.hpp"
 
-// One numeral of a list and the two figures of it that a classification needs.
+// One numeral of a list and the figures of it that a classification needs.
 struct Numeral {
   std::string_view text;     // as read; empty only past the end of the list
   std::int32_t value = 0;    // naDziesietny(text)
@@ -29,12 +30,16 @@ struct TextPlace {
 
 class NumeralScanner {
  public:
-  // Reads `source` in blocks of `block_size` bytes (at least 1). Memory stays within one block
-  // and the longest numeral.
-  explicit NumeralScanner(ByteSource& source, std::size_t block_size = std::size_t{1} << 20);
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 17;
+
+  // Reads `source` in blocks of `block_size` bytes (at least 1) and scans them the way `path`
+  // does, which must be one of scanPathsOfThisProcessor(). Memory stays within about nine times
+  // the block size and the longest numeral.
+  explicit NumeralScanner(ByteSource& source, std::size_t block_size = kDefaultBlockSize,
+                          ScanPath path = fastestScanPath());
 
   // Returns the next numeral, or one with empty text at the end of the list. Its text stays
-  // valid until the next call. Throws FileError when the source fails.
+  // valid until the next call of next() or atEnd(). Throws FileError when the source fails.
   Numeral next();
 
   // Returns true when no numeral is left; reads on only as far as the next numeral's first byte.
@@ -49,8 +54,9 @@ class NumeralScanner {
   // Returns the numeral that starts at `start` and runs past the end of the block.
   Numeral nextAcrossBlocks(std::size_t start);
 
-  // Replaces the block with the source's next bytes; returns false at the end of the source,
-  // which it then reads no more. Drops a byte-order mark at the start of the list.
+  // Replaces the block with the source's next bytes and finds their numerals; returns false at
+  // the end of the source, which it then reads no more. Drops a byte-order mark at the start of
+  // the list.
   bool refill();
 
   // Reads on until the block holds at least `size` bytes (at most 3 beyond the block size) or
@@ -60,20 +66,20 @@ class NumeralScanner {
   // Counts the lines of the block that refill() is about to drop.
   void countLinesOfBlock();
 
-  // The block's bytes: they start after room for a word-sized look back at a numeral's last
-  // 32 digits, and a space after the last byte read stops every scan within the block.
-  char* bytes() { return buffer_.get() + kLookBack; }
-
-  static constexpr std::size_t kLookBack = 32;
+  char* bytes() { return buffer_.get(); }
 
   ByteSource& source_;
   std::size_t block_size_;
+  ScanPath path_;
   std::unique_ptr<char[]> buffer_;  // not zero-filled: only the bytes read are scanned
-  std::size_t position_ = 0;
+  std::unique_ptr<FoundNumeral[]> found_;
   std::size_t filled_ = 0;
+  std::size_t found_count_ = 0;
+  std::size_t next_found_ = 0;
   bool source_exhausted_ = false;            // the source has said it has no more bytes
   bool at_list_start_ = true;                // nothing has been read yet
   std::string carried_;                      // a numeral that runs across blocks
+  std::size_t carried_in_block_ = 0;         // the bytes of it in this block, which begin the block
   std::uint64_t lines_before_block_ = 0;     // line ends in the blocks before this one
   std::uint64_t column_at_block_start_ = 0;  // bytes after the last line end before this block
 };

@@ -18,6 +18,8 @@ std::filesystem::path temporaryName(const std::filesystem::path& path, int attem
 }  // namespace
 
 ResultFile::ResultFile(std::filesystem::path path) : path_(std::move(path)) {
+  // A signal that comes before the temporary file is registered waits until it is.
+  const interrupt_cleanup::Deferral deferral;
   for (int attempt = 0; file_ < 0; ++attempt) {
     temporary_ = temporaryName(path_, attempt);
     file_ = platform::createNew(temporary_);
