@@ -33,6 +33,25 @@ class BufferedWriter {
     used_ += size;
   }
 
+  // The length of a quick copy: see writeLineWhen().
+  static constexpr std::size_t kQuickCopy = 64;
+
+  // Appends `line` and the platform's line end when `keep`. When `line` is shorter than
+  // kQuickCopy and `readable` says that kQuickCopy bytes can be read from its start, it copies
+  // them whether kept or not and then counts them or not: no branch on `keep`, which is random
+  // on real lists. Throws as write() does.
+  void writeLineWhen(bool keep, std::string_view line, bool readable) {
+    const std::size_t size = line.size() + platform::kLineEnd.size();
+    if (readable && line.size() < kQuickCopy && capacity_ - used_ >= kQuickCopy + size) {
+      char* at = buffer_.get() + used_;
+      std::memcpy(at, line.data(), kQuickCopy);
+      std::memcpy(at + line.size(), platform::kLineEnd.data(), platform::kLineEnd.size());
+      used_ += size * static_cast<std::size_t>(keep);
+    } else if (keep) {
+      writeLine(line);
+    }
+  }
+
   // Passes everything appended so far on to the sink. Throws FileError when the sink fails.
   void finish();
 

@@ -56,8 +56,9 @@ Classification classify(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedWr
   while (!limit || result.classified < *limit) {
     const Numeral liczba = jhwh.next();
     if (liczba.text.empty()) return result;
-    if (liczba.value % 8 == 0) przez8.writeLine(liczba.text);
-    if (liczba.value % 2 == 0) przez2.writeLine(liczba.text);
+    static_assert(BufferedWriter::kQuickCopy <= kBlockPadding);
+    przez8.writeLineWhen(liczba.value % 8 == 0, liczba.text, liczba.padded);
+    przez2.writeLineWhen(liczba.value % 2 == 0, liczba.text, liczba.padded);
     noteOtherByte(result, jhwh, liczba);
     tally(result, liczba);
   }

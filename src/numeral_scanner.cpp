@@ -125,7 +125,11 @@ Numeral NumeralScanner::next() {
   if (found.start + found.length == filled_ && !source_exhausted_) {
     return nextAcrossBlocks(found.start);
   }
-  return {{bytes() + found.start, found.length}, found.value, found.more_zeros, found.other_bytes};
+  return {{bytes() + found.start, found.length},
+          found.value,
+          found.more_zeros,
+          found.other_bytes,
+          true};
 }
 
 Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {

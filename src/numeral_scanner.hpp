@@ -19,6 +19,7 @@ struct Numeral {
   std::int32_t value = 0;    // naDziesietny(text)
   bool more_zeros = false;   // czyWiecej(text)
   bool other_bytes = false;  // the text holds a byte other than '0' and '1'
+  bool padded = false;       // kBlockPadding bytes can be read from the start of the text
 };
 
 // A place in a list: its line and its column in bytes, both counted from 1. The byte-order mark
