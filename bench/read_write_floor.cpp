@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
   unsigned long long to_write = std::strtoull(argv[3], nullptr, 10);
   std::vector<char> block(std::size_t{1} << 20);
   for (ssize_t got; (got = ::read(list, block.data(), block.size())) > 0;) {
-    const auto now = static_cast<std::size_t>(
-        to_write < static_cast<unsigned long long>(got) ? to_write : static_cast<unsigned long long>(got));
+    const auto now = static_cast<std::size_t>(to_write < static_cast<unsigned long long>(got)
+                                                  ? to_write
+                                                  : static_cast<unsigned long long>(got));
     if (now > 0 && ::write(out, block.data(), now) != static_cast<ssize_t>(now)) return 1;
     to_write -= now;
   }

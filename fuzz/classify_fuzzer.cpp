@@ -12,8 +12,8 @@
 
 #include "binary_numerals.hpp"
 #include "buffered_writer.hpp"
-#include "memory_streams.hpp"
 #include "classifier.hpp"
+#include "memory_streams.hpp"
 #include "numeral_scanner.hpp"
 #include "platform.hpp"
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -55,6 +56,13 @@ class BufferedWriter {
   // Passes everything appended so far on to the sink. Throws FileError when the sink fails.
   void finish();
 
+  // Returns how many bytes have been appended in all.
+  std::uint64_t written() const { return passed_on_ + used_; }
+
+  // Drops every byte appended after the first `size`, which is at most written(). Throws
+  // FileError when the sink fails.
+  void truncate(std::uint64_t size);
+
  private:
   void writeLineAfterFlush(std::string_view line);
 
@@ -62,4 +70,5 @@ class BufferedWriter {
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // not zero-filled: only the bytes appended are read
   std::size_t used_ = 0;
+  std::uint64_t passed_on_ = 0;  // bytes given to the sink
 };

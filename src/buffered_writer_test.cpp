@@ -15,6 +15,7 @@ class FailingSink final : public ByteSink {
   void write(std::string_view) override {
     if (++writes_ == fail_at_) throw FileError("out.txt", "No space left on device");
   }
+  void truncate(std::uint64_t) override {}
 
  private:
   int fail_at_;
@@ -63,6 +64,48 @@ TEST(BufferedWriter, DropsWhatIsNotFinished) {
     writer.write("abandoned");
   }
   EXPECT_EQ(sink.bytes(), "");
+}
+
+TEST(BufferedWriter, WritesALineWhenKeptWhicheverWayItIsCopied) {
+  const std::string padding(BufferedWriter::kQuickCopy, 'p');
+  const std::string lines[] = {"", "1", std::string(63, '1'), std::string(64, '0'),
+                               std::string(200, '1')};
+  for (const std::size_t capacity : {8, 70, 4096}) {
+    StringSink sink;
+    std::string expected;
+    {
+      BufferedWriter writer(sink, capacity);
+      for (int round = 0; round < 3; ++round) {
+        for (const auto& line : lines) {
+          const std::string readable = line + padding;  // kQuickCopy bytes readable past it
+          for (const bool keep : {true, false}) {
+            for (const bool padded : {true, false}) {
+              writer.writeLineWhen(keep, std::string_view(readable.data(), line.size()), padded);
+              if (keep) expected += line + std::string(platform::kLineEnd);
+            }
+          }
+        }
+      }
+      writer.finish();
+    }
+    EXPECT_EQ(sink.bytes(), expected) << capacity;
+  }
+}
+
+TEST(BufferedWriter, TruncatesWhatIsBufferedAndWhatTheSinkHas) {
+  for (const std::size_t capacity : {4, 64}) {
+    StringSink sink;
+    BufferedWriter writer(sink, capacity);
+    writer.write("keep");
+    const std::uint64_t mark = writer.written();
+    writer.write("dropped, and longer than the buffer");
+    writer.truncate(mark);
+    writer.write("+");
+    writer.write("");
+    EXPECT_EQ(writer.written(), 5u);
+    writer.finish();
+    EXPECT_EQ(sink.bytes(), "keep+") << capacity;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "file_error.hpp"
@@ -22,6 +23,10 @@ class ByteSink {
  public:
   // Writes all of `bytes` or throws FileError.
   virtual void write(std::string_view bytes) = 0;
+
+  // Drops every byte written after the first `size` (no more than were written); later writes
+  // follow those kept. Throws FileError when it can't.
+  virtual void truncate(std::uint64_t size) = 0;
 
  protected:
   ~ByteSink() = default;

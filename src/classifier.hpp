@@ -12,18 +12,6 @@
 #include "buffered_writer.hpp"
 #include "numeral_scanner.hpp"
 
-// As much of a numeral as any display of it needs: its first and last kExcerptBytes bytes.
-struct NumeralExcerpt {
-  static constexpr std::size_t kExcerptBytes = 40;
-
-  std::string head;          // the first bytes, the whole numeral when it is short
-  std::string tail;          // the last bytes not in `head`, at most kExcerptBytes of them
-  std::uint64_t length = 0;  // of the whole numeral
-
-  // Returns the excerpt of `numeral`.
-  static NumeralExcerpt of(std::string_view numeral);
-};
-
 // The first byte of a list, among the numerals classified, that is not a binary digit.
 struct OtherByte {
   unsigned char byte = 0;

@@ -91,25 +91,55 @@ void NumeralScanner::countLinesOfBlock() {
   column_at_block_start_ = filled_ - line_start;
 }
 
-TextPlace NumeralScanner::placeOfFirstOtherByte(const Numeral& numeral) const {
+NumeralExcerpt NumeralExcerpt::of(std::string_view numeral) {
+  NumeralExcerpt excerpt;
+  excerpt.length = numeral.size();
+  if (numeral.size() <= 2 * kExcerptBytes) {
+    excerpt.head = numeral;
+  } else {
+    excerpt.head = numeral.substr(0, kExcerptBytes);
+    excerpt.tail = numeral.substr(numeral.size() - kExcerptBytes);
+  }
+  return excerpt;
+}
+
+TextPlace NumeralScanner::placeInBlock(std::size_t at) const {
+  const char* block = buffer_.get();
+  const std::uint64_t line_feeds = countLineFeeds(block, at);
+  std::uint64_t column = column_at_block_start_ + at;
+  if (line_feeds > 0) {
+    std::size_t line_start = at;
+    while (block[line_start - 1] != '\n') --line_start;
+    column = at - line_start;
+  }
+  return {lines_before_block_ + line_feeds + 1, column + 1};
+}
+
+TextPlace NumeralScanner::placeOfCarried() const {
+  // The numeral began in an earlier block, on the line this block starts with.
+  return {lines_before_block_ + 1,
+          column_at_block_start_ - (carried_.size() - carried_in_block_) + 1};
+}
+
+NumeralScanner::OtherByteAt NumeralScanner::firstOtherByte(const Numeral& numeral) const {
+  if (long_.active) return long_.other;
   const auto other = std::find_if_not(numeral.text.begin(), numeral.text.end(), isBinaryDigit);
   const auto offset = static_cast<std::uint64_t>(other - numeral.text.begin());
-  const char* block = buffer_.get();
-  if (numeral.text.data() == carried_.data()) {
-    // The numeral began in an earlier block, on the line this block starts with.
-    const std::uint64_t start_column =
-        column_at_block_start_ - (carried_.size() - carried_in_block_);
-    return {lines_before_block_ + 1, start_column + offset + 1};
+  const TextPlace start =
+      numeral.text.data() == carried_.data()
+          ? placeOfCarried()
+          : placeInBlock(static_cast<std::size_t>(numeral.text.data() - buffer_.get()));
+  return {static_cast<unsigned char>(*other), {start.line, start.column + offset}};
+}
+
+NumeralExcerpt NumeralScanner::excerptOf(const Numeral& numeral) const {
+  if (!long_.active) return NumeralExcerpt::of(numeral.text);
+  NumeralExcerpt excerpt{long_.head, long_.tail, long_.length};
+  if (long_.length <= 2 * NumeralExcerpt::kExcerptBytes) {  // the head and tail overlap
+    excerpt.head.append(long_.tail, long_.tail.size() - (long_.length - long_.head.size()));
+    excerpt.tail.clear();
   }
-  const auto start = static_cast<std::size_t>(numeral.text.data() - block);
-  const std::uint64_t line_feeds = countLineFeeds(block, start);
-  std::uint64_t start_column = column_at_block_start_ + start;
-  if (line_feeds > 0) {
-    std::size_t line_start = start;
-    while (block[line_start - 1] != '\n') --line_start;
-    start_column = start - line_start;
-  }
-  return {lines_before_block_ + line_feeds + 1, start_column + offset + 1};
+  return excerpt;
 }
 
 bool NumeralScanner::atEnd() {
@@ -120,16 +150,20 @@ bool NumeralScanner::atEnd() {
 }
 
 Numeral NumeralScanner::next() {
+  if (long_.active && !long_.finished) return nextPiece();
+  long_.active = false;
   if (atEnd()) return {};
   const FoundNumeral& found = found_[next_found_++];
   if (found.start + found.length == filled_ && !source_exhausted_) {
     return nextAcrossBlocks(found.start);
   }
   return {{bytes() + found.start, found.length},
+          found.length,
           found.value,
           found.more_zeros,
           found.other_bytes,
-          true};
+          true,
+          false};
 }
 
 Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {
@@ -138,6 +172,12 @@ Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {
   while (refill()) {
     if (found_count_ == 0 || found_[0].start != 0) break;  // the block starts with whitespace
     next_found_ = 1;
+    if (carried_.size() + found_[0].length > block_size_) {
+      // Too long to hold: on in pieces, this block's part next.
+      long_ = LongNumeral{true, false, 0, 0, placeOfCarried(), false, {0, {}}, {}, {}};
+      pending_piece_ = found_[0].length;
+      return piece(carried_, true);
+    }
     carried_in_block_ = found_[0].length;
     carried_.append(bytes(), carried_in_block_);
     if (carried_in_block_ < filled_) break;
@@ -145,5 +185,46 @@ Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {
   }
   const bool other_bytes =
       std::find_if_not(carried_.begin(), carried_.end(), isBinaryDigit) != carried_.end();
-  return {carried_, naDziesietny(carried_), czyWiecej(carried_), other_bytes};
+  return {
+      carried_, carried_.size(), naDziesietny(carried_), czyWiecej(carried_), other_bytes, false,
+      false};
+}
+
+Numeral NumeralScanner::nextPiece() {
+  if (pending_piece_ == 0) {
+    // The piece before ended the block: the numeral goes on only if the next block starts it.
+    if (!refill() || found_count_ == 0 || found_[0].start != 0) return piece({}, false);
+    next_found_ = 1;
+    pending_piece_ = found_[0].length;
+  }
+  const std::size_t size = pending_piece_;
+  pending_piece_ = 0;
+  const bool continues = size == filled_ && !source_exhausted_;
+  return piece({bytes(), size}, continues);
+}
+
+Numeral NumeralScanner::piece(std::string_view piece, bool continues) {
+  constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
+  if (!long_.other_bytes) {
+    const auto other = std::find_if_not(piece.begin(), piece.end(), isBinaryDigit);
+    if (other != piece.end()) {
+      const auto offset = long_.length + static_cast<std::uint64_t>(other - piece.begin());
+      long_.other = {static_cast<unsigned char>(*other),
+                     {long_.start.line, long_.start.column + offset}};
+      long_.other_bytes = true;
+    }
+  }
+  long_.length += piece.size();
+  long_.zeros += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '0'));
+  long_.head.append(piece.substr(0, kKept - std::min(kKept, long_.head.size())));
+  long_.tail.append(piece.substr(piece.size() - std::min(piece.size(), kKept)));
+  if (long_.tail.size() > kKept) long_.tail.erase(0, long_.tail.size() - kKept);
+  long_.finished = !continues;
+  return {piece,
+          long_.length,
+          naDziesietny(long_.tail),
+          long_.zeros > long_.length - long_.zeros,
+          long_.other_bytes,
+          false,
+          continues};
 }

@@ -13,13 +13,28 @@
 #include "block_scan.hpp"
 #include "byte_streams.hpp"
 
-// One numeral of a list and the figures of it that a classification needs.
+// One numeral of a list, or a piece of one too long to hold, and the figures of it that a
+// classification needs. The figures of a numeral given in pieces come with its last piece.
 struct Numeral {
-  std::string_view text;     // as read; empty only past the end of the list
-  std::int32_t value = 0;    // naDziesietny(text)
-  bool more_zeros = false;   // czyWiecej(text)
-  bool other_bytes = false;  // the text holds a byte other than '0' and '1'
+  std::string_view text;     // as read: the numeral, or this piece of it
+  std::uint64_t length = 0;  // of the whole numeral (of the pieces so far); 0 past the end
+  std::int32_t value = 0;    // naDziesietny() of the numeral
+  bool more_zeros = false;   // czyWiecej() of the numeral
+  bool other_bytes = false;  // the numeral holds a byte other than '0' and '1'
   bool padded = false;       // kBlockPadding bytes can be read from the start of the text
+  bool continues = false;    // a piece, which the next call's numeral continues
+};
+
+// As much of a numeral as any display of it needs: its first and last kExcerptBytes bytes.
+struct NumeralExcerpt {
+  static constexpr std::size_t kExcerptBytes = 40;
+
+  std::string head;          // the first bytes, the whole numeral when it is short
+  std::string tail;          // the last bytes not in `head`, at most kExcerptBytes of them
+  std::uint64_t length = 0;  // of the whole numeral
+
+  // Returns the excerpt of `numeral`.
+  static NumeralExcerpt of(std::string_view numeral);
 };
 
 // A place in a list: its line and its column in bytes, both counted from 1. The byte-order mark
@@ -39,21 +54,44 @@ class NumeralScanner {
   explicit NumeralScanner(ByteSource& source, std::size_t block_size = kDefaultBlockSize,
                           ScanPath path = fastestScanPath());
 
-  // Returns the next numeral, or one with empty text at the end of the list. Its text stays
-  // valid until the next call of next() or atEnd(). Throws FileError when the source fails.
+  // Returns the next numeral, or the next piece of one longer than the block, or one of length 0
+  // at the end of the list. Its text stays valid until the next call of next() or atEnd().
+  // Throws FileError when the source fails.
   Numeral next();
 
   // Returns true when no numeral is left; reads on only as far as the next numeral's first byte.
   bool atEnd();
 
-  // Returns the place of the first byte other than '0' and '1' in `numeral`. Requires that
-  // `numeral` is what next() returned last, with other_bytes set, and that atEnd() has not been
+  // The first byte of a numeral that is not '0' or '1', and where it stands.
+  struct OtherByteAt {
+    unsigned char byte;
+    TextPlace place;
+  };
+
+  // Returns the first byte other than '0' and '1' in `numeral`. Requires that `numeral` is what
+  // next() returned last, not continued, with other_bytes set, and that atEnd() has not been
   // called since.
-  TextPlace placeOfFirstOtherByte(const Numeral& numeral) const;
+  OtherByteAt firstOtherByte(const Numeral& numeral) const;
+
+  // Returns the excerpt of `numeral`, under the same requirements but other_bytes.
+  NumeralExcerpt excerptOf(const Numeral& numeral) const;
 
  private:
-  // Returns the numeral that starts at `start` and runs past the end of the block.
+  // Returns the numeral that starts at `start` and runs past the end of the block, whole when it
+  // is no longer than the block, or else its first piece.
   Numeral nextAcrossBlocks(std::size_t start);
+
+  // Returns the next piece of a numeral given in pieces.
+  Numeral nextPiece();
+
+  // Returns `piece` as the next piece of the numeral given in pieces, after counting it in.
+  Numeral piece(std::string_view piece, bool continues);
+
+  // Returns the place of the byte at offset `at` of the block.
+  TextPlace placeInBlock(std::size_t at) const;
+
+  // Returns the place of the first byte of the numeral that is carried.
+  TextPlace placeOfCarried() const;
 
   // Replaces the block with the source's next bytes and finds their numerals; returns false at
   // the end of the source, which it then reads no more. Drops a byte-order mark at the start of
@@ -77,10 +115,24 @@ class NumeralScanner {
   std::size_t filled_ = 0;
   std::size_t found_count_ = 0;
   std::size_t next_found_ = 0;
-  bool source_exhausted_ = false;            // the source has said it has no more bytes
-  bool at_list_start_ = true;                // nothing has been read yet
-  std::string carried_;                      // a numeral that runs across blocks
-  std::size_t carried_in_block_ = 0;         // the bytes of it in this block, which begin the block
+  bool source_exhausted_ = false;     // the source has said it has no more bytes
+  bool at_list_start_ = true;         // nothing has been read yet
+  std::string carried_;               // a numeral that runs across blocks
+  std::size_t carried_in_block_ = 0;  // the bytes of it in this block, which begin the block
+  std::size_t pending_piece_ = 0;     // the bytes of a numeral in pieces at the block's start
+
+  // The figures of a numeral given in pieces, counted as they pass.
+  struct LongNumeral {
+    bool active = false;    // the numeral last returned is, or was, given in pieces
+    bool finished = false;  // its last piece has been returned
+    std::uint64_t length = 0;
+    std::uint64_t zeros = 0;
+    TextPlace start;  // of its first byte
+    bool other_bytes = false;
+    OtherByteAt other{0, {}};
+    std::string head;  // its first bytes
+    std::string tail;  // its last bytes
+  } long_;
   std::uint64_t lines_before_block_ = 0;     // line ends in the blocks before this one
   std::uint64_t column_at_block_start_ = 0;  // bytes after the last line end before this block
 };

@@ -13,13 +13,30 @@ namespace {
 
 using testing_support::FailingSource;
 
+// A numeral as the scanner gives it, its pieces joined.
+struct Scanned {
+  std::string text;
+  Numeral last;  // its last piece, which holds its figures
+};
+
+// Returns the next numeral of `scanner`, its pieces joined; its text is empty at the end.
+Scanned nextWhole(NumeralScanner& scanner) {
+  Scanned scanned;
+  do {
+    scanned.last = scanner.next();
+    scanned.text += scanned.last.text;
+  } while (scanned.last.continues);
+  EXPECT_EQ(scanned.last.length, scanned.text.size());
+  return scanned;
+}
+
 // Scans `list` in blocks of `block_size` bytes and returns every numeral found.
 std::vector<std::string> scanAll(const std::string& list, std::size_t block_size) {
   StringSource source(list);
   NumeralScanner scanner(source, block_size);
   std::vector<std::string> numerals;
-  for (auto numeral = scanner.next(); !numeral.text.empty(); numeral = scanner.next()) {
-    numerals.emplace_back(numeral.text);
+  for (auto numeral = nextWhole(scanner); !numeral.text.empty(); numeral = nextWhole(scanner)) {
+    numerals.push_back(numeral.text);
   }
   return numerals;
 }
@@ -48,12 +65,12 @@ TEST_P(NumeralScannerBlocks, AtEndLooksAheadWithoutTakingTheNextNumeral) {
   StringSource source("11 \n  10  \n");
   NumeralScanner scanner(source, GetParam());
   EXPECT_FALSE(scanner.atEnd());
-  EXPECT_EQ(scanner.next().text, "11");
+  EXPECT_EQ(nextWhole(scanner).text, "11");
   EXPECT_FALSE(scanner.atEnd());
   EXPECT_FALSE(scanner.atEnd());
-  EXPECT_EQ(scanner.next().text, "10");
+  EXPECT_EQ(nextWhole(scanner).text, "10");
   EXPECT_TRUE(scanner.atEnd());
-  EXPECT_EQ(scanner.next().text, "");
+  EXPECT_EQ(nextWhole(scanner).text, "");
 }
 
 TEST_P(NumeralScannerBlocks, GivesEachNumeralItsValueAndZeroTest) {
@@ -71,10 +88,11 @@ TEST_P(NumeralScannerBlocks, GivesEachNumeralItsValueAndZeroTest) {
   StringSource source(list);
   NumeralScanner scanner(source, GetParam());
   int checked = 0;
-  for (auto numeral = scanner.next(); !numeral.text.empty(); numeral = scanner.next(), ++checked) {
-    ASSERT_EQ(numeral.value, naDziesietny(numeral.text)) << numeral.text;
-    ASSERT_EQ(numeral.more_zeros, czyWiecej(numeral.text)) << numeral.text;
-    ASSERT_EQ(numeral.other_bytes, numeral.text.find_first_not_of("01") != std::string::npos)
+  for (auto numeral = nextWhole(scanner); !numeral.text.empty();
+       numeral = nextWhole(scanner), ++checked) {
+    ASSERT_EQ(numeral.last.value, naDziesietny(numeral.text)) << numeral.text;
+    ASSERT_EQ(numeral.last.more_zeros, czyWiecej(numeral.text)) << numeral.text;
+    ASSERT_EQ(numeral.last.other_bytes, numeral.text.find_first_not_of("01") != std::string::npos)
         << numeral.text;
   }
   EXPECT_EQ(checked, 2000);
@@ -87,8 +105,8 @@ TEST_P(NumeralScannerBlocks, ValueOwesNothingToTheNumeralBefore) {
   }
   StringSource source(list);
   NumeralScanner scanner(source, GetParam());
-  for (auto numeral = scanner.next(); !numeral.text.empty(); numeral = scanner.next()) {
-    ASSERT_EQ(numeral.value, naDziesietny(numeral.text)) << numeral.text;
+  for (auto numeral = nextWhole(scanner); !numeral.text.empty(); numeral = nextWhole(scanner)) {
+    ASSERT_EQ(numeral.last.value, naDziesietny(numeral.text)) << numeral.text;
   }
 }
 
@@ -129,7 +147,7 @@ TEST(NumeralScanner, ReportsAFailingSource) {
   EXPECT_EQ(scanner.next().text, "1");
   EXPECT_THROW(
       {
-        while (!scanner.next().text.empty()) {
+        while (scanner.next().length != 0) {
         }
       },
       FileError);

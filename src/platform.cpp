@@ -132,6 +132,12 @@ long writeSome(Descriptor file, const char* bytes, std::size_t size) {
   return ::_write(file, bytes, static_cast<unsigned>(clampTransfer(size)));
 }
 
+bool truncateFile(Descriptor file, std::uint64_t size) {
+  if (injectedFault(Call::kTruncate)) return false;
+  const auto offset = static_cast<__int64>(size);
+  return ::_chsize_s(file, offset) == 0 && ::_lseeki64(file, offset, SEEK_SET) == offset;
+}
+
 bool syncFile(Descriptor file) {
   if (injectedFault(Call::kSync)) return false;
   const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
@@ -243,6 +249,12 @@ long writeSome(Descriptor file, const char* bytes, std::size_t size) {
     const ssize_t count = ::write(file, bytes, clampTransfer(size));
     if (count >= 0 || errno != EINTR) return static_cast<long>(count);
   }
+}
+
+bool truncateFile(Descriptor file, std::uint64_t size) {
+  if (injectedFault(Call::kTruncate)) return false;
+  const auto offset = static_cast<off_t>(size);
+  return ::ftruncate(file, offset) == 0 && ::lseek(file, offset, SEEK_SET) == offset;
 }
 
 bool syncFile(Descriptor file) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ inline constexpr std::string_view kLineEnd = "\n";
 using Descriptor = int;
 
 // The I/O calls that a test can make fail, one kind each.
-enum class Call { kOpen, kRead, kWrite, kClose, kRename, kSync, kLink };
+enum class Call { kOpen, kRead, kWrite, kClose, kRename, kSync, kLink, kTruncate };
 
 // A test's way to make I/O calls fail: asked before each call of a kind above, it returns 0 to
 // let the call go ahead, or the error number that the call is to fail with. It may be asked from
@@ -58,6 +59,10 @@ long readSome(Descriptor file, char* buffer, std::size_t capacity);
 
 // Writes up to `size` bytes; returns how many, or -1 on failure.
 long writeSome(Descriptor file, const char* bytes, std::size_t size);
+
+// Cuts `file` to its first `size` bytes and goes on writing after them; returns false on
+// failure.
+bool truncateFile(Descriptor file, std::uint64_t size);
 
 // Waits until what `file` holds has reached its disk; returns false on failure.
 bool syncFile(Descriptor file);

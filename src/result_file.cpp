@@ -41,6 +41,10 @@ void ResultFile::write(std::string_view bytes) {
   }
 }
 
+void ResultFile::truncate(std::uint64_t size) {
+  if (!platform::truncateFile(file_, size)) fail(errno);
+}
+
 void ResultFile::close(bool sync) {
   const platform::FileStatus old = platform::fileStatus(path_);
   if (old.exists && !old.is_folder && !platform::adoptOwnerAndMode(file_, old)) fail(errno);

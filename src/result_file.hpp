@@ -24,6 +24,10 @@ class ResultFile final : public ByteSink {
   // Requires that close() has not been called.
   void write(std::string_view bytes) override;
 
+  // Drops the bytes of the temporary file after the first `size`; throws FileError naming the
+  // result file.
+  void truncate(std::uint64_t size) override;
+
   // Gives the temporary file the permissions, and where allowed the owner and group, of the
   // result file it is to replace, if there is one; waits until its bytes are on the disk when
   // `sync` is set; closes it. Throws FileError naming the result file.

@@ -91,6 +91,29 @@ TEST_F(Run, ClassifiesAShortListAsItIs) {
   EXPECT_EQ(resultFile("maxmin.txt"), maxminText("1", "0"));
 }
 
+TEST_F(Run, WritesNumeralsLongerThanABlockWholeWhereTheyBelong) {
+  const std::size_t huge = 3 * NumeralScanner::kDefaultBlockSize + 5;
+  const std::string odd = std::string(huge, '0') + "1";
+  const std::string by_2 = std::string(huge, '1') + "10";
+  std::string by_8 = std::string(huge, '0') + "1000";
+  by_8[1] = 'x';
+  writeList("11\n" + odd + "\n" + by_2 + " " + by_8 + "\n" + odd);
+  RunSettings all = settings();
+  all.limit.reset();
+  const Classification result = runClassification(all);
+  EXPECT_EQ(result.classified, 5u);
+  EXPECT_EQ(result.longer_than_32, 4u);
+  EXPECT_EQ(result.holding_other_bytes, 1u);
+  EXPECT_EQ(resultFile("przez2.txt"), resultLines({by_2, by_8}));
+  EXPECT_EQ(resultFile("przez8.txt"), resultLines({by_8}));
+  EXPECT_EQ(resultFile("maxmin.txt"), maxminText("2", "3"));  // values 3, 1, -2, 8, 1
+  EXPECT_EQ(result.smallest_numeral.length, by_2.size());
+  EXPECT_EQ(result.smallest_numeral.tail, by_2.substr(by_2.size() - 40));
+  ASSERT_TRUE(result.first_other_byte.has_value());
+  EXPECT_EQ(result.first_other_byte->place.line, 3u);
+  EXPECT_EQ(result.first_other_byte->place.column, by_2.size() + 3);  // after "by_2 0"
+}
+
 TEST(RunNames, ReadsAndWritesInAFolderWithANonAsciiName) {
   ScratchFolder folder;
   const std::filesystem::path place = folder.path() / std::filesystem::path(u8"zażółć gęślą");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ class StringSource final : public ByteSource {
 class StringSink final : public ByteSink {
  public:
   void write(std::string_view bytes) override { bytes_.append(bytes); }
+  void truncate(std::uint64_t size) override { bytes_.resize(static_cast<std::size_t>(size)); }
   const std::string& bytes() const { return bytes_; }
 
  private:
