@@ -86,17 +86,16 @@ inline std::size_t findNumeralsWith(LoadMasks load, const char* bytes, std::size
     const std::uint64_t all_ends = ends;
     for (; ends != 0; ends &= ends - 1) {
       const auto end = static_cast<unsigned>(__builtin_ctzll(ends));
+      // The numeral starts in this chunk, or is the open one; chosen without a branch, as
+      // numerals cross chunks at random.
       const std::uint64_t starts_before = starts & bitsBelow(end);
-      if (starts_before != 0) {
-        const unsigned start = highestBit(starts_before);
-        const std::uint64_t range = bitsBelow(end) & ~bitsBelow(start);
-        emit(base + start, base + end, bitCount(masks.zeros & range), other & range);
-      } else {
-        const std::uint64_t range = bitsBelow(end);
-        emit(open.start, base + end, open.zeros + bitCount(masks.zeros & range),
-             open.other | (other & range));
-        open.open = false;
-      }
+      const bool starts_here = starts_before != 0;
+      const unsigned start = highestBit(starts_before | 1);
+      const std::uint64_t range = bitsBelow(end) & (starts_here ? ~bitsBelow(start) : ~0ULL);
+      emit(starts_here ? base + start : open.start, base + end,
+           bitCount(masks.zeros & range) + (starts_here ? 0 : open.zeros),
+           (other & range) | (starts_here ? 0 : open.other));
+      open.open = false;
     }
     if ((text >> 63) == 0) continue;
     if (starts != 0 && (all_ends == 0 || highestBit(starts) > highestBit(all_ends))) {

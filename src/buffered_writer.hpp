@@ -7,6 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "byte_streams.hpp"
 #include "platform.hpp"
 
@@ -45,7 +49,7 @@ class BufferedWriter {
     const std::size_t size = line.size() + platform::kLineEnd.size();
     if (readable && line.size() < kQuickCopy && capacity_ - used_ >= kQuickCopy + size) {
       char* at = buffer_.get() + used_;
-      std::memcpy(at, line.data(), kQuickCopy);
+      copyQuickly(at, line.data());
       std::memcpy(at + line.size(), platform::kLineEnd.data(), platform::kLineEnd.size());
       used_ += size * static_cast<std::size_t>(keep);
     } else if (keep) {
@@ -64,6 +68,19 @@ class BufferedWriter {
   void truncate(std::uint64_t size);
 
  private:
+  // Copies kQuickCopy bytes in four 16-byte moves, where a plain memcpy of them may become a
+  // slow string instruction.
+  static void copyQuickly(char* to, const char* from) {
+#if defined(__SSE2__)
+    for (std::size_t at = 0; at < kQuickCopy; at += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    }
+#else
+    std::memcpy(to, from, kQuickCopy);
+#endif
+  }
+
   void writeLineAfterFlush(std::string_view line);
 
   ByteSink& sink_;

@@ -149,7 +149,7 @@ bool NumeralScanner::atEnd() {
   return false;
 }
 
-Numeral NumeralScanner::next() {
+Numeral NumeralScanner::nextOutsideTheBlock() {
   if (long_.active && !long_.finished) return nextPiece();
   long_.active = false;
   if (atEnd()) return {};
@@ -157,13 +157,7 @@ Numeral NumeralScanner::next() {
   if (found.start + found.length == filled_ && !source_exhausted_) {
     return nextAcrossBlocks(found.start);
   }
-  return {{bytes() + found.start, found.length},
-          found.length,
-          found.value,
-          found.more_zeros,
-          found.other_bytes,
-          true,
-          false};
+  return numeralAt(found);
 }
 
 Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {
