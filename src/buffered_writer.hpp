@@ -39,7 +39,7 @@ class BufferedWriter {
   }
 
   // The length of a quick copy: see writeLineWhen().
-  static constexpr std::size_t kQuickCopy = 64;
+  static constexpr std::size_t kQuickCopy = 48;
 
   // Appends `line` and the platform's line end when `keep`. When `line` is shorter than
   // kQuickCopy and `readable` says that kQuickCopy bytes can be read from its start, it copies
@@ -68,7 +68,7 @@ class BufferedWriter {
   void truncate(std::uint64_t size);
 
  private:
-  // Copies kQuickCopy bytes in four 16-byte moves, where a plain memcpy of them may become a
+  // Copies kQuickCopy bytes in 16-byte moves, where a plain memcpy of them may become a
   // slow string instruction.
   static void copyQuickly(char* to, const char* from) {
 #if defined(__SSE2__)

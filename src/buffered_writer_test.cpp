@@ -68,7 +68,8 @@ TEST(BufferedWriter, DropsWhatIsNotFinished) {
 
 TEST(BufferedWriter, WritesALineWhenKeptWhicheverWayItIsCopied) {
   const std::string padding(BufferedWriter::kQuickCopy, 'p');
-  const std::string lines[] = {"", "1", std::string(63, '1'), std::string(64, '0'),
+  const std::size_t quick = BufferedWriter::kQuickCopy;
+  const std::string lines[] = {"", "1", std::string(quick - 1, '1'), std::string(quick, '0'),
                                std::string(200, '1')};
   for (const std::size_t capacity : {8, 70, 4096}) {
     StringSink sink;
