@@ -49,8 +49,8 @@ class NumeralScanner {
   static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 17;
 
   // Reads `source` in blocks of `block_size` bytes (at least 1) and scans them the way `path`
-  // does, which must be one of scanPathsOfThisProcessor(). Memory stays within about nine times
-  // the block size and the longest numeral.
+  // does, which must be one of scanPathsOfThisProcessor(). Memory stays within about ten times
+  // the block size, whatever the length of the numerals.
   explicit NumeralScanner(ByteSource& source, std::size_t block_size = kDefaultBlockSize,
                           ScanPath path = fastestScanPath());
 
@@ -89,6 +89,7 @@ class NumeralScanner {
   // Returns next() for a numeral that isn't simply the next one found in the block.
   Numeral nextOutsideTheBlock();
 
+  // Returns the numeral of the block that `found` tells of.
   Numeral numeralAt(const FoundNumeral& found) {
     return {{bytes() + found.start, found.length},
             found.length,
