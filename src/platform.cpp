@@ -72,6 +72,55 @@ bool failWithLastError() {
   return false;
 }
 
+Descriptor nativeOpenForReading(const std::filesystem::path& path) {
+  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+Descriptor nativeCreateNew(const std::filesystem::path& path) {
+  // Shared for deletion, so that an interrupted run can remove the file while it is open.
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    failWithLastError();
+    return -1;
+  }
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) ::CloseHandle(file);
+  return descriptor;
+}
+
+long nativeReadSome(Descriptor file, char* buffer, std::size_t capacity) {
+  return ::_read(file, buffer, static_cast<unsigned>(capacity));
+}
+
+long nativeWriteSome(Descriptor file, const char* bytes, std::size_t size) {
+  return ::_write(file, bytes, static_cast<unsigned>(size));
+}
+
+bool nativeTruncateFile(Descriptor file, std::uint64_t size) {
+  const auto offset = static_cast<__int64>(size);
+  return ::_chsize_s(file, offset) == 0 && ::_lseeki64(file, offset, SEEK_SET) == offset;
+}
+
+bool nativeSyncFile(Descriptor file) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
+  return ::FlushFileBuffers(handle) != 0 || failWithLastError();
+}
+
+bool nativeClose(Descriptor file) { return ::_close(file) == 0; }
+
+bool nativeRenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ||
+         failWithLastError();
+}
+
+bool nativeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
+  return ::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0 || failWithLastError();
+}
+
+bool nativeSyncFolder(const std::filesystem::path&) { return true; }
+
 }  // namespace
 
 std::vector<std::string> commandLineArguments(int, char**) {
@@ -97,59 +146,9 @@ std::string pathText(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-Descriptor openForReading(const std::filesystem::path& path) {
-  if (injectedFault(Call::kOpen)) return -1;
-  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-}
-
 Descriptor standardInput() {
   ::_setmode(0, _O_BINARY);
   return 0;
-}
-
-Descriptor createNew(const std::filesystem::path& path) {
-  if (injectedFault(Call::kOpen)) return -1;
-  // Shared for deletion, so that an interrupted run can remove the file while it is open.
-  const HANDLE file =
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    failWithLastError();
-    return -1;
-  }
-  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-  if (descriptor < 0) ::CloseHandle(file);
-  return descriptor;
-}
-
-long readSome(Descriptor file, char* buffer, std::size_t capacity) {
-  if (injectedFault(Call::kRead)) return -1;
-  return ::_read(file, buffer, static_cast<unsigned>(clampTransfer(capacity)));
-}
-
-long writeSome(Descriptor file, const char* bytes, std::size_t size) {
-  if (injectedFault(Call::kWrite)) return -1;
-  return ::_write(file, bytes, static_cast<unsigned>(clampTransfer(size)));
-}
-
-bool truncateFile(Descriptor file, std::uint64_t size) {
-  if (injectedFault(Call::kTruncate)) return false;
-  const auto offset = static_cast<__int64>(size);
-  return ::_chsize_s(file, offset) == 0 && ::_lseeki64(file, offset, SEEK_SET) == offset;
-}
-
-bool syncFile(Descriptor file) {
-  if (injectedFault(Call::kSync)) return false;
-  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
-  return ::FlushFileBuffers(handle) != 0 || failWithLastError();
-}
-
-bool close(Descriptor file) {
-  if (injectedFault(Call::kClose)) {
-    ::_close(file);
-    return false;
-  }
-  return ::_close(file) == 0;
 }
 
 FileStatus fileStatus(const std::filesystem::path& path) {
@@ -160,22 +159,9 @@ FileStatus fileStatus(const std::filesystem::path& path) {
 
 bool adoptOwnerAndMode(Descriptor, const FileStatus&) { return true; }
 
-bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (injectedFault(Call::kRename)) return false;
-  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ||
-         failWithLastError();
-}
-
-bool hardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  if (injectedFault(Call::kLink)) return false;
-  return ::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0 || failWithLastError();
-}
-
 bool removeFile(const std::filesystem::path& path) {
   return ::DeleteFileW(path.c_str()) != 0 || failWithLastError();
 }
-
-bool syncFolder(const std::filesystem::path&) { return !injectedFault(Call::kSync); }
 
 FolderLock::FolderLock(const std::filesystem::path& folder) {
   // A mutex named after the folder's full path, in the lower case that Windows ignores.
@@ -210,6 +196,60 @@ namespace {
 [[maybe_unused]] const char* errorText(const char* returned, const char*) { return returned; }
 [[maybe_unused]] const char* errorText(int, const char* buffer) { return buffer; }
 
+Descriptor nativeOpenForReading(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+Descriptor nativeCreateNew(const std::filesystem::path& path) {
+  constexpr mode_t kPlainCreate = 0666;  // narrowed by the umask, as for any new file
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPlainCreate);
+}
+
+long nativeReadSome(Descriptor file, char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t count = ::read(file, buffer, capacity);
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
+long nativeWriteSome(Descriptor file, const char* bytes, std::size_t size) {
+  for (;;) {
+    const ssize_t count = ::write(file, bytes, size);
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
+bool nativeTruncateFile(Descriptor file, std::uint64_t size) {
+  const auto offset = static_cast<off_t>(size);
+  return ::ftruncate(file, offset) == 0 && ::lseek(file, offset, SEEK_SET) == offset;
+}
+
+bool nativeSyncFile(Descriptor file) {
+#ifdef __linux__
+  return ::fdatasync(file) == 0;
+#else
+  return ::fsync(file) == 0;
+#endif
+}
+
+bool nativeClose(Descriptor file) { return ::close(file) == 0; }
+
+bool nativeRenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool nativeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
+  return ::link(existing.c_str(), link.c_str()) == 0;
+}
+
+bool nativeSyncFolder(const std::filesystem::path& folder) {
+  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool synced = ::fsync(descriptor) == 0;
+  ::close(descriptor);
+  return synced;
+}
+
 }  // namespace
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
@@ -222,57 +262,7 @@ std::filesystem::path pathFromArgument(std::string_view argument) {
 
 std::string pathText(const std::filesystem::path& path) { return path.string(); }
 
-Descriptor openForReading(const std::filesystem::path& path) {
-  if (injectedFault(Call::kOpen)) return -1;
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
 Descriptor standardInput() { return STDIN_FILENO; }
-
-Descriptor createNew(const std::filesystem::path& path) {
-  if (injectedFault(Call::kOpen)) return -1;
-  constexpr mode_t kPlainCreate = 0666;  // narrowed by the umask, as for any new file
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPlainCreate);
-}
-
-long readSome(Descriptor file, char* buffer, std::size_t capacity) {
-  if (injectedFault(Call::kRead)) return -1;
-  for (;;) {
-    const ssize_t count = ::read(file, buffer, clampTransfer(capacity));
-    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
-  }
-}
-
-long writeSome(Descriptor file, const char* bytes, std::size_t size) {
-  if (injectedFault(Call::kWrite)) return -1;
-  for (;;) {
-    const ssize_t count = ::write(file, bytes, clampTransfer(size));
-    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
-  }
-}
-
-bool truncateFile(Descriptor file, std::uint64_t size) {
-  if (injectedFault(Call::kTruncate)) return false;
-  const auto offset = static_cast<off_t>(size);
-  return ::ftruncate(file, offset) == 0 && ::lseek(file, offset, SEEK_SET) == offset;
-}
-
-bool syncFile(Descriptor file) {
-  if (injectedFault(Call::kSync)) return false;
-#ifdef __linux__
-  return ::fdatasync(file) == 0;
-#else
-  return ::fsync(file) == 0;
-#endif
-}
-
-bool close(Descriptor file) {
-  if (injectedFault(Call::kClose)) {
-    ::close(file);
-    return false;
-  }
-  return ::close(file) == 0;
-}
 
 FileStatus fileStatus(const std::filesystem::path& path) {
   struct stat status {};
@@ -288,26 +278,7 @@ bool adoptOwnerAndMode(Descriptor file, const FileStatus& status) {
   return ::fchmod(file, static_cast<mode_t>(status.mode)) == 0;
 }
 
-bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (injectedFault(Call::kRename)) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool hardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  if (injectedFault(Call::kLink)) return false;
-  return ::link(existing.c_str(), link.c_str()) == 0;
-}
-
 bool removeFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
-
-bool syncFolder(const std::filesystem::path& folder) {
-  if (injectedFault(Call::kSync)) return false;
-  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  const bool synced = ::fsync(descriptor) == 0;
-  ::close(descriptor);
-  return synced;
-}
 
 FolderLock::FolderLock(const std::filesystem::path& folder)
     : folder_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC)) {
@@ -328,5 +299,49 @@ std::string describeError(int error) {
 unsigned long processId() { return static_cast<unsigned long>(::getpid()); }
 
 #endif
+
+// The calls that a test can make fail pass the injector here, on their way to the platform's own.
+
+Descriptor openForReading(const std::filesystem::path& path) {
+  return injectedFault(Call::kOpen) ? -1 : nativeOpenForReading(path);
+}
+
+Descriptor createNew(const std::filesystem::path& path) {
+  return injectedFault(Call::kOpen) ? -1 : nativeCreateNew(path);
+}
+
+long readSome(Descriptor file, char* buffer, std::size_t capacity) {
+  return injectedFault(Call::kRead) ? -1 : nativeReadSome(file, buffer, clampTransfer(capacity));
+}
+
+long writeSome(Descriptor file, const char* bytes, std::size_t size) {
+  return injectedFault(Call::kWrite) ? -1 : nativeWriteSome(file, bytes, clampTransfer(size));
+}
+
+bool truncateFile(Descriptor file, std::uint64_t size) {
+  return !injectedFault(Call::kTruncate) && nativeTruncateFile(file, size);
+}
+
+bool syncFile(Descriptor file) { return !injectedFault(Call::kSync) && nativeSyncFile(file); }
+
+bool close(Descriptor file) {
+  if (!injectedFault(Call::kClose)) return nativeClose(file);
+  const int error = errno;
+  nativeClose(file);  // the descriptor is gone either way
+  errno = error;
+  return false;
+}
+
+bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return !injectedFault(Call::kRename) && nativeRenameReplacing(from, to);
+}
+
+bool hardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
+  return !injectedFault(Call::kLink) && nativeHardLink(existing, link);
+}
+
+bool syncFolder(const std::filesystem::path& folder) {
+  return !injectedFault(Call::kSync) && nativeSyncFolder(folder);
+}
 
 }  // namespace platform
