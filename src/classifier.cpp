@@ -99,11 +99,8 @@ Classification classify(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedWr
       przez8.writeLineWhen(liczba.value % 8 == 0, liczba.text, liczba.padded);
       przez2.writeLineWhen(liczba.value % 2 == 0, liczba.text, liczba.padded);
     }
-    const std::uint64_t position = counts.classified;
-    if (position == 0 || liczba.value < result.minn || liczba.value > result.maxx) {
-      noteExtremes(result, position, jhwh, liczba);
-    }
-    noteOtherByte(result, position, jhwh, liczba);
+    noteExtremes(result, counts.classified, jhwh, liczba);
+    noteOtherByte(result, counts.classified, jhwh, liczba);
     counts.add(liczba);
   }
   counts.copyTo(result);

@@ -51,17 +51,17 @@ std::string escapedBytes(std::string_view bytes) {
 std::string shownShortened(std::string_view head, std::string_view tail, std::size_t length,
                            std::size_t width) {
   const bool whole = head.size() + tail.size() == length;
+  const std::string joined = whole ? std::string(head) + std::string(tail) : std::string();
+  const std::vector<std::string> first = shownPieces(whole ? std::string_view(joined) : head);
+  const std::vector<std::string> last = whole ? first : shownPieces(tail);
   if (whole) {
-    std::string shown = escapedBytes(std::string(head) + std::string(tail));
+    std::string shown;
+    for (const auto& piece : first) shown += piece;
     if (shown.size() <= width) return shown;
   }
   constexpr std::string_view kGap = "...";
   const std::size_t tail_width = (width - kGap.size()) / 2;
   const std::size_t head_width = width - kGap.size() - tail_width;
-  const std::string joined = whole ? std::string(head) + std::string(tail) : std::string();
-  const std::vector<std::string> first = shownPieces(whole ? std::string_view(joined) : head);
-  const std::vector<std::string> last = shownPieces(whole ? std::string_view(joined) : tail);
-
   std::string start;
   for (const auto& piece : first) {
     if (start.size() + piece.size() > head_width) break;

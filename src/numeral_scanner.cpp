@@ -42,6 +42,13 @@ std::uint64_t countLineFeeds(const char* bytes, std::size_t size) {
   return count + static_cast<std::uint64_t>(std::count(bytes + at, bytes + size, '\n'));
 }
 
+// Returns the offset of the line that `at` is on, within `bytes`; requires a line feed before
+// `at` in `bytes`.
+std::size_t lineStartBefore(const char* bytes, std::size_t at) {
+  while (bytes[at - 1] != '\n') --at;
+  return at;
+}
+
 }  // namespace
 
 NumeralScanner::NumeralScanner(ByteSource& source, std::size_t block_size, ScanPath path)
@@ -86,9 +93,7 @@ void NumeralScanner::countLinesOfBlock() {
     column_at_block_start_ += filled_;
     return;
   }
-  std::size_t line_start = filled_;
-  while (bytes()[line_start - 1] != '\n') --line_start;
-  column_at_block_start_ = filled_ - line_start;
+  column_at_block_start_ = filled_ - lineStartBefore(bytes(), filled_);
 }
 
 NumeralExcerpt NumeralExcerpt::of(std::string_view numeral) {
@@ -107,11 +112,7 @@ TextPlace NumeralScanner::placeInBlock(std::size_t at) const {
   const char* block = buffer_.get();
   const std::uint64_t line_feeds = countLineFeeds(block, at);
   std::uint64_t column = column_at_block_start_ + at;
-  if (line_feeds > 0) {
-    std::size_t line_start = at;
-    while (block[line_start - 1] != '\n') --line_start;
-    column = at - line_start;
-  }
+  if (line_feeds > 0) column = at - lineStartBefore(block, at);
   return {lines_before_block_ + line_feeds + 1, column + 1};
 }
 
@@ -163,16 +164,14 @@ Numeral NumeralScanner::nextOutsideTheBlock() {
 Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {
   carried_.assign(bytes() + start, filled_ - start);
   carried_in_block_ = 0;
-  while (refill()) {
-    if (found_count_ == 0 || found_[0].start != 0) break;  // the block starts with whitespace
-    next_found_ = 1;
-    if (carried_.size() + found_[0].length > block_size_) {
+  for (std::size_t part; (part = continuationInNextBlock()) > 0;) {
+    if (carried_.size() + part > block_size_) {
       // Too long to hold: on in pieces, this block's part next.
       long_ = LongNumeral{true, false, 0, 0, placeOfCarried(), false, {0, {}}, {}, {}};
-      pending_piece_ = found_[0].length;
+      pending_piece_ = part;
       return piece(carried_, true);
     }
-    carried_in_block_ = found_[0].length;
+    carried_in_block_ = part;
     carried_.append(bytes(), carried_in_block_);
     if (carried_in_block_ < filled_) break;
     carried_in_block_ = 0;  // the whole block is part of the numeral, and the next one may be
@@ -184,13 +183,16 @@ Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {
       false};
 }
 
+std::size_t NumeralScanner::continuationInNextBlock() {
+  if (!refill() || found_count_ == 0 || found_[0].start != 0) return 0;
+  next_found_ = 1;
+  return found_[0].length;
+}
+
 Numeral NumeralScanner::nextPiece() {
-  if (pending_piece_ == 0) {
-    // The piece before ended the block: the numeral goes on only if the next block starts it.
-    if (!refill() || found_count_ == 0 || found_[0].start != 0) return piece({}, false);
-    next_found_ = 1;
-    pending_piece_ = found_[0].length;
-  }
+  // When the piece before ended the block, the numeral goes on only if the next block starts it.
+  if (pending_piece_ == 0) pending_piece_ = continuationInNextBlock();
+  if (pending_piece_ == 0) return piece({}, false);
   const std::size_t size = pending_piece_;
   pending_piece_ = 0;
   const bool continues = size == filled_ && !source_exhausted_;

@@ -103,6 +103,11 @@ class NumeralScanner {
   // is no longer than the block, or else its first piece.
   Numeral nextAcrossBlocks(std::size_t start);
 
+  // Moves on to the next block; returns how many bytes at its start go on the numeral that ran to
+  // the end of the block before, and takes them. Returns 0 when the list ends or the next block
+  // starts with whitespace.
+  std::size_t continuationInNextBlock();
+
   // Returns the next piece of a numeral given in pieces.
   Numeral nextPiece();
 

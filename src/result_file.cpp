@@ -9,19 +9,23 @@ namespace {
 // How many names the constructor tries before it gives up on finding an unused one.
 constexpr int kTemporaryNameAttempts = 100;
 
-std::filesystem::path temporaryName(const std::filesystem::path& path, int attempt) {
+}  // namespace
+
+std::filesystem::path siblingName(const std::filesystem::path& path, std::string_view kind,
+                                  int attempt) {
+  std::string suffix = ".";
+  suffix.append(kind).append("-").append(std::to_string(platform::processId()));
+  suffix.append("-").append(std::to_string(attempt));
   auto name = path.filename();
-  name += ".tmp-" + std::to_string(platform::processId()) + "-" + std::to_string(attempt);
+  name += suffix;
   return path.parent_path() / name;
 }
-
-}  // namespace
 
 ResultFile::ResultFile(std::filesystem::path path) : path_(std::move(path)) {
   // A signal that comes before the temporary file is registered waits until it is.
   const interrupt_cleanup::Deferral deferral;
   for (int attempt = 0; file_ < 0; ++attempt) {
-    temporary_ = temporaryName(path_, attempt);
+    temporary_ = siblingName(path_, "tmp", attempt);
     file_ = platform::createNew(temporary_);
     if (file_ < 0 && (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts)) fail(errno);
   }

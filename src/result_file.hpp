@@ -10,6 +10,12 @@
 #include "interrupt_cleanup.hpp"
 #include "platform.hpp"
 
+// Returns the path "NAME.KIND-PID-N" beside `path` ("NAME" its file name, "PID" this process's
+// number): the `attempt`th name for a file that stands in for `path` for a while, such as its
+// temporary ("tmp") or its old version ("old").
+std::filesystem::path siblingName(const std::filesystem::path& path, std::string_view kind,
+                                  int attempt);
+
 class ResultFile final : public ByteSink {
  public:
   // Creates the temporary file "NAME.tmp-PID-N" beside `path`, removed should the process be

@@ -63,9 +63,7 @@ class OldResults {
     if (status.is_folder)
       throw FileError(platform::pathText(path), platform::describeError(EISDIR));
     for (int attempt = 0;; ++attempt) {
-      auto name = path.filename();
-      name += ".old-" + std::to_string(platform::processId()) + "-" + std::to_string(attempt);
-      const std::filesystem::path backup = path.parent_path() / name;
+      const std::filesystem::path backup = siblingName(path, "old", attempt);
       if (platform::hardLink(path, backup)) return backup;
       if (errno != EEXIST || attempt + 1 == kBackupNameAttempts) {
         throw FileError(platform::pathText(path),
