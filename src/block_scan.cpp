@@ -4,9 +4,9 @@
 
 #if defined(KLASYFIKATOR_X86_SCANS)
 // Each built for its own processor features, in a file of its own.
-std::size_t findNumeralsSse2(const char* bytes, std::size_t size, FoundNumeral* found);
-std::size_t findNumeralsAvx2(const char* bytes, std::size_t size, FoundNumeral* found);
-std::size_t findNumeralsAvx512(const char* bytes, std::size_t size, FoundNumeral* found);
+ScanFunctions sse2ScanFunctions();
+ScanFunctions avx2ScanFunctions();
+ScanFunctions avx512ScanFunctions();
 #endif
 
 namespace {
@@ -59,18 +59,41 @@ const char* scanPathName(ScanPath path) {
   return "plain";
 }
 
-std::size_t findNumerals(ScanPath path, const char* bytes, std::size_t size, FoundNumeral* found) {
-  switch (path) {
+namespace {
+
+// Returns the functions of `path`.
+const ScanFunctions& functionsOf(ScanPath path) {
 #if defined(KLASYFIKATOR_X86_SCANS)
+  static const ScanFunctions sse2 = sse2ScanFunctions();
+  static const ScanFunctions avx2 = avx2ScanFunctions();
+  static const ScanFunctions avx512 = avx512ScanFunctions();
+  switch (path) {
     case ScanPath::kSse2:
-      return findNumeralsSse2(bytes, size, found);
+      return sse2;
     case ScanPath::kAvx2:
-      return findNumeralsAvx2(bytes, size, found);
+      return avx2;
     case ScanPath::kAvx512:
-      return findNumeralsAvx512(bytes, size, found);
-#endif
-    default:
-      return findNumeralsWith([](const char* chunk) { return plainMasks(chunk); }, bytes, size,
-                              found);
+      return avx512;
+    case ScanPath::kPlain:
+      break;
   }
+#endif
+  static const ScanFunctions plain = scanFunctionsWith<plainMasks>();
+  return plain;
+}
+
+}  // namespace
+
+std::size_t findNumerals(ScanPath path, const char* bytes, std::size_t size, FoundNumeral* found) {
+  return functionsOf(path).find_numerals(bytes, size, found);
+}
+
+std::size_t leadingText(ScanPath path, const char* bytes, std::size_t size) {
+  return functionsOf(path).leading_text(bytes, size);
+}
+
+std::size_t classifyStretch(ScanPath path, const char* bytes, std::size_t size, bool ends_at_size,
+                            std::uint64_t most, Tally& tally, StretchFinds& finds,
+                            LineOutputs& out) {
+  return functionsOf(path).classify_stretch(bytes, size, ends_at_size, most, tally, finds, out);
 }

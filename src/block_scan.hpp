@@ -1,5 +1,6 @@
-// Finding the numerals of a block of bytes and their figures, 64 bytes at a time: with AVX-512,
-// AVX2 or SSE2 where the processor has them, in plain C++ everywhere.
+// Finding the numerals of a block of bytes and their figures, and classifying a stretch of them
+// in one go, 64 bytes at a time: with AVX-512, AVX2 or SSE2 where the processor has them, in
+// plain C++ everywhere.
 #pragma once
 
 #include <cstddef>
@@ -36,5 +37,58 @@ inline constexpr std::size_t kBlockPadding = 64;
 
 // Finds the numerals of `bytes[0, size)`, where size < 2^32, in order, and writes them to
 // `found`, which has room for maxNumeralsIn(size); returns how many. A numeral that runs to the
-// end of the block ends there. Requires `path` to be one of scanPathsOfThisProcessor().
+// end of the block ends there. Requires `path` to be one of scanPathsOfThisProcessor(), here and
+// below, and kBlockPadding readable bytes after the block.
 std::size_t findNumerals(ScanPath path, const char* bytes, std::size_t size, FoundNumeral* found);
+
+// Returns how many bytes at the start of `bytes[0, size)` are not whitespace.
+std::size_t leadingText(ScanPath path, const char* bytes, std::size_t size);
+
+// The figures of a classification, carried on from stretch to stretch.
+struct Tally {
+  std::uint64_t classified = 0;  // numerals classified, and so the position of the next one
+  std::uint64_t even = 0;        // with an even value
+  std::uint64_t divisible_by_8 = 0;
+  std::uint64_t more_zeros = 0;       // with more '0' bytes than others
+  std::uint64_t other_bytes = 0;      // holding a byte other than '0' and '1'
+  std::uint64_t longer_than_32 = 0;   // of more than 32 bytes
+  std::int64_t smallest = INT64_MAX;  // the smallest value so far, above any before the first
+  std::int64_t largest = INT64_MIN;   // the largest value so far, below any before the first
+};
+
+// A numeral of a stretch that a classification noted.
+struct NoteworthyNumeral {
+  bool found = false;          // whether there is one
+  std::uint64_t position = 0;  // in the list: its Tally::classified when it came
+  std::size_t start = 0;       // offset in the stretch
+  std::size_t length = 0;
+};
+
+// What a classification of a stretch noted: the last numerals there to beat the extremes, and the
+// first numeral of the list holding other bytes, when it is there.
+struct StretchFinds {
+  NoteworthyNumeral smallest;
+  NoteworthyNumeral largest;
+  NoteworthyNumeral first_holding_other_bytes;
+};
+
+// Where the lines of a classification go next: room in two writers' buffers.
+struct LineOutputs {
+  char* przez2;
+  char* przez8;
+};
+
+// The room a stretch of `size` bytes may take in each line output (its line ends, and the
+// whole 64-byte moves that copy it).
+inline std::size_t lineRoomFor(std::size_t size) { return 2 * size + 128; }
+
+// Classifies the numerals of `bytes[0, size)` in order, at most `most` of them, into `tally`:
+// writes each with an even value, and a line end, to `out.przez2`, and each with a value
+// divisible by 8 to `out.przez8`, and moves them on past what they hold; each needs
+// lineRoomFor(size) bytes of room. Notes in `finds` (reset by the caller) where its numerals beat
+// the extremes and where the first holding other bytes stands. A numeral that runs to `size` is
+// classified only when `ends_at_size`. Returns the end of the last numeral classified when it
+// stopped at `most`, otherwise the start of the numeral left, or else `size`.
+std::size_t classifyStretch(ScanPath path, const char* bytes, std::size_t size, bool ends_at_size,
+                            std::uint64_t most, Tally& tally, StretchFinds& finds,
+                            LineOutputs& out);

@@ -27,6 +27,4 @@ ChunkMasks avx2Masks(const char* bytes) {
 
 }  // namespace
 
-std::size_t findNumeralsAvx2(const char* bytes, std::size_t size, FoundNumeral* found) {
-  return findNumeralsWith([](const char* chunk) { return avx2Masks(chunk); }, bytes, size, found);
-}
+ScanFunctions avx2ScanFunctions() { return scanFunctionsWith<avx2Masks>(); }

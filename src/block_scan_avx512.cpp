@@ -17,6 +17,4 @@ ChunkMasks avx512Masks(const char* bytes) {
 
 }  // namespace
 
-std::size_t findNumeralsAvx512(const char* bytes, std::size_t size, FoundNumeral* found) {
-  return findNumeralsWith([](const char* chunk) { return avx512Masks(chunk); }, bytes, size, found);
-}
+ScanFunctions avx512ScanFunctions() { return scanFunctionsWith<avx512Masks>(); }

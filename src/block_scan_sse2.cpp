@@ -30,6 +30,4 @@ ChunkMasks sse2Masks(const char* bytes) {
 
 }  // namespace
 
-std::size_t findNumeralsSse2(const char* bytes, std::size_t size, FoundNumeral* found) {
-  return findNumeralsWith([](const char* chunk) { return sse2Masks(chunk); }, bytes, size, found);
-}
+ScanFunctions sse2ScanFunctions() { return scanFunctionsWith<sse2Masks>(); }

@@ -7,10 +7,6 @@
 #include <memory>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "byte_streams.hpp"
 #include "platform.hpp"
 
@@ -18,7 +14,7 @@
 // not passed on is dropped when the writer goes away.
 class BufferedWriter {
  public:
-  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 17;
+  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 19;
 
   // Requires `capacity` >= 1. The sink must outlive the writer.
   explicit BufferedWriter(ByteSink& sink, std::size_t capacity = kDefaultCapacity);
@@ -38,24 +34,20 @@ class BufferedWriter {
     used_ += size;
   }
 
-  // The length of a quick copy: see writeLineWhen().
-  static constexpr std::size_t kQuickCopy = 48;
-
-  // Appends `line` and the platform's line end when `keep`. When `line` is shorter than
-  // kQuickCopy and `readable` says that kQuickCopy bytes can be read from its start, it copies
-  // them whether kept or not and then counts them or not: no branch on `keep`, which is random
-  // on real lists. Throws as write() does.
-  void writeLineWhen(bool keep, std::string_view line, bool readable) {
-    const std::size_t size = line.size() + platform::kLineEnd.size();
-    if (readable && line.size() < kQuickCopy && capacity_ - used_ >= kQuickCopy + size) {
-      char* at = buffer_.get() + used_;
-      copyQuickly(at, line.data());
-      std::memcpy(at + line.size(), platform::kLineEnd.data(), platform::kLineEnd.size());
-      used_ += size * static_cast<std::size_t>(keep);
-    } else if (keep) {
-      writeLine(line);
-    }
+  // Returns where bytes can be written straight into the buffer, with room() bytes free from
+  // there, after passing on what was appended first when fewer than `wanted` are free. Bytes
+  // written there are appended by commit(). Valid until the next call of any other member.
+  // Throws as finish() does.
+  char* space(std::size_t wanted) {
+    if (capacity_ - used_ < wanted) finish();
+    return buffer_.get() + used_;
   }
+
+  // Returns how many bytes are free from space() on.
+  std::size_t room() const { return capacity_ - used_; }
+
+  // Appends the bytes written from space() on up to `end`, at most room() of them.
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
   // Passes everything appended so far on to the sink. Throws FileError when the sink fails.
   void finish();
@@ -68,19 +60,6 @@ class BufferedWriter {
   void truncate(std::uint64_t size);
 
  private:
-  // Copies kQuickCopy bytes in 16-byte moves, where a plain memcpy of them may become a
-  // slow string instruction.
-  static void copyQuickly(char* to, const char* from) {
-#if defined(__SSE2__)
-    for (std::size_t at = 0; at < kQuickCopy; at += 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
-    }
-#else
-    std::memcpy(to, from, kQuickCopy);
-#endif
-  }
-
   void writeLineAfterFlush(std::string_view line);
 
   ByteSink& sink_;

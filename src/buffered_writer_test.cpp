@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "memory_streams.hpp"
@@ -66,31 +67,25 @@ TEST(BufferedWriter, DropsWhatIsNotFinished) {
   EXPECT_EQ(sink.bytes(), "");
 }
 
-TEST(BufferedWriter, WritesALineWhenKeptWhicheverWayItIsCopied) {
-  const std::string padding(BufferedWriter::kQuickCopy, 'p');
-  const std::size_t quick = BufferedWriter::kQuickCopy;
-  const std::string lines[] = {"", "1", std::string(quick - 1, '1'), std::string(quick, '0'),
-                               std::string(200, '1')};
-  for (const std::size_t capacity : {8, 70, 4096}) {
-    StringSink sink;
-    std::string expected;
-    {
-      BufferedWriter writer(sink, capacity);
-      for (int round = 0; round < 3; ++round) {
-        for (const auto& line : lines) {
-          const std::string readable = line + padding;  // kQuickCopy bytes readable past it
-          for (const bool keep : {true, false}) {
-            for (const bool padded : {true, false}) {
-              writer.writeLineWhen(keep, std::string_view(readable.data(), line.size()), padded);
-              if (keep) expected += line + std::string(platform::kLineEnd);
-            }
-          }
-        }
-      }
-      writer.finish();
-    }
-    EXPECT_EQ(sink.bytes(), expected) << capacity;
-  }
+TEST(BufferedWriter, AppendsWhatIsWrittenStraightIntoItsSpaceUpToTheCommittedEnd) {
+  StringSink sink;
+  BufferedWriter writer(sink, 16);
+  writer.write("ab");
+  char* at = writer.space(10);  // room enough: nothing passed on yet
+  EXPECT_EQ(sink.bytes(), "");
+  EXPECT_EQ(writer.room(), 14u);
+  std::memcpy(at, "cdefXXXX", 8);  // scratch past the end committed is not appended
+  writer.commit(at + 4);
+  EXPECT_EQ(writer.written(), 6u);
+  at = writer.space(12);  // too little room: what was appended goes first
+  EXPECT_EQ(sink.bytes(), "abcdef");
+  EXPECT_EQ(writer.room(), 16u);
+  std::memcpy(at, "gh", 2);
+  writer.commit(at + 2);
+  writer.write("i");
+  writer.finish();
+  EXPECT_EQ(sink.bytes(), "abcdefghi");
+  EXPECT_EQ(writer.written(), 9u);
 }
 
 TEST(BufferedWriter, TruncatesWhatIsBufferedAndWhatTheSinkHas) {

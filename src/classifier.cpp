@@ -1,60 +1,104 @@
 #include "classifier.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr std::uint64_t kValueDigits = 32;  // the digits a value is read from
 
-// The figures a classification counts, kept apart from the rest of its result so that they can
-// stay in registers.
-struct Counts {
-  std::uint64_t classified = 0;
-  std::uint64_t even = 0;
-  std::uint64_t divisible_by_8 = 0;
-  std::uint64_t more_zeros = 0;
-  std::uint64_t other_bytes = 0;
-  std::uint64_t longer_than_32 = 0;
+// Copies the figures of `tally` into `result`.
+void copyFigures(const Tally& tally, Classification& result) {
+  result.classified = tally.classified;
+  result.even = tally.even;
+  result.divisible_by_8 = tally.divisible_by_8;
+  result.pdpnkt1 = tally.more_zeros;
+  result.holding_other_bytes = tally.other_bytes;
+  result.longer_than_32 = tally.longer_than_32;
+  if (tally.classified == 0) return;
+  result.minn = static_cast<std::int32_t>(tally.smallest);
+  result.maxx = static_cast<std::int32_t>(tally.largest);
+}
 
-  // Counts `liczba` in, without branches: the tests are random on real lists.
-  void add(const Numeral& liczba) {
-    ++classified;
-    even += liczba.value % 2 == 0 ? 1 : 0;
-    divisible_by_8 += liczba.value % 8 == 0 ? 1 : 0;
-    more_zeros += liczba.more_zeros ? 1 : 0;
-    other_bytes += liczba.other_bytes ? 1 : 0;
-    longer_than_32 += liczba.length > kValueDigits ? 1 : 0;
-  }
-
-  void copyTo(Classification& result) const {
-    result.classified = classified;
-    result.even = even;
-    result.divisible_by_8 = divisible_by_8;
-    result.pdpnkt1 = more_zeros;
-    result.holding_other_bytes = other_bytes;
-    result.longer_than_32 = longer_than_32;
-  }
-};
-
-// Notes `liczba`, the numeral at `position`, as an extreme where it beats the one before.
-void noteExtremes(Classification& result, std::uint64_t position, const NumeralScanner& jhwh,
-                  const Numeral& liczba) {
-  if (position == 0 || liczba.value < result.minn) {
-    result.minn = liczba.value;
-    result.minnn = position;
-    result.smallest_numeral = jhwh.excerptOf(liczba);
-  }
-  if (position == 0 || liczba.value > result.maxx) {
-    result.maxx = liczba.value;
-    result.maxxx = position;
-    result.largest_numeral = jhwh.excerptOf(liczba);
+// Notes the numeral of `text` at `position` as the smallest, the largest, or the first to hold
+// other bytes, as `note` says.
+enum class Note { kSmallest, kLargest, kFirstHoldingOtherBytes };
+void noteNumeral(Classification& result, Note note, std::uint64_t position, std::string_view text,
+                 const NumeralScanner& jhwh) {
+  switch (note) {
+    case Note::kSmallest:
+      result.minnn = position;
+      result.smallest_numeral = jhwh.excerptOf(text);
+      return;
+    case Note::kLargest:
+      result.maxxx = position;
+      result.largest_numeral = jhwh.excerptOf(text);
+      return;
+    case Note::kFirstHoldingOtherBytes:
+      const NumeralScanner::OtherByteAt other = jhwh.firstOtherByte(text);
+      result.first_other_byte = OtherByte{other.byte, position, other.place};
+      return;
   }
 }
 
-// Notes where the first byte other than a binary digit stands, once `liczba` holds one.
-void noteOtherByte(Classification& result, std::uint64_t position, const NumeralScanner& jhwh,
-                   const Numeral& liczba) {
-  if (!liczba.other_bytes || result.first_other_byte) return;
-  const NumeralScanner::OtherByteAt other = jhwh.firstOtherByte(liczba);
-  result.first_other_byte = OtherByte{other.byte, position, other.place};
+// Counts `liczba`, given whole or as its last piece, into `tally`, and notes it in `result`
+// where it stands out.
+void count(Tally& tally, Classification& result, const NumeralScanner& jhwh,
+           const Numeral& liczba) {
+  const std::uint64_t position = tally.classified++;
+  tally.even += liczba.value % 2 == 0 ? 1 : 0;
+  tally.divisible_by_8 += liczba.value % 8 == 0 ? 1 : 0;
+  tally.more_zeros += liczba.more_zeros ? 1 : 0;
+  tally.longer_than_32 += liczba.length > kValueDigits ? 1 : 0;
+  if (liczba.value < tally.smallest) {
+    tally.smallest = liczba.value;
+    noteNumeral(result, Note::kSmallest, position, liczba.text, jhwh);
+  }
+  if (liczba.value > tally.largest) {
+    tally.largest = liczba.value;
+    noteNumeral(result, Note::kLargest, position, liczba.text, jhwh);
+  }
+  if (liczba.other_bytes && tally.other_bytes++ == 0) {
+    noteNumeral(result, Note::kFirstHoldingOtherBytes, position, liczba.text, jhwh);
+  }
+}
+
+// Notes in `result` the numerals of `stretch` that `finds` tells of.
+void noteFinds(Classification& result, const StretchFinds& finds, std::string_view stretch,
+               const NumeralScanner& jhwh) {
+  const std::pair<Note, const NoteworthyNumeral*> notes[] = {
+      {Note::kSmallest, &finds.smallest},
+      {Note::kLargest, &finds.largest},
+      {Note::kFirstHoldingOtherBytes, &finds.first_holding_other_bytes}};
+  for (const auto& [note, numeral] : notes) {
+    if (numeral->found) {
+      noteNumeral(result, note, numeral->position, stretch.substr(numeral->start, numeral->length),
+                  jhwh);
+    }
+  }
+}
+
+// Classifies the numerals of `stretch` in one go, at most `most` of them and as many as the
+// writers have room for, and skips them in `jhwh`; returns false when it got nowhere, as when
+// the stretch is one numeral that goes on past it.
+bool classifyInOneGo(NumeralScanner& jhwh, NumeralScanner::Stretch stretch, BufferedWriter& przez2,
+                     BufferedWriter& przez8, std::uint64_t most, Tally& tally,
+                     Classification& result) {
+  const std::size_t wanted = lineRoomFor(stretch.bytes.size());
+  LineOutputs out{przez2.space(wanted), przez8.space(wanted)};
+  const std::size_t room = std::min(przez2.room(), przez8.room());
+  if (room < wanted) {  // a writer smaller than the block: only part of the stretch fits
+    const std::size_t fits = room > lineRoomFor(0) ? (room - lineRoomFor(0)) / 2 : 0;
+    stretch = {stretch.bytes.substr(0, fits), false};
+  }
+  StretchFinds finds;
+  const std::size_t done = classifyStretch(jhwh.path(), stretch.bytes.data(), stretch.bytes.size(),
+                                           stretch.ends_list, most, tally, finds, out);
+  przez2.commit(out.przez2);
+  przez8.commit(out.przez8);
+  noteFinds(result, finds, stretch.bytes, jhwh);
+  jhwh.skip(done);
+  return done > 0;
 }
 
 // Ends a line written to `writer` since `start`: keeps it with a line end, or drops it.
@@ -88,22 +132,26 @@ Numeral classifyInPieces(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedW
 Classification classify(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedWriter& przez8,
                         std::optional<std::uint64_t> limit) {
   Classification result;
-  Counts counts;
-  while (!limit || counts.classified < *limit) {
+  Tally tally;
+  while (!limit || tally.classified < *limit) {
+    const std::uint64_t most = limit ? *limit - tally.classified : UINT64_MAX;
+    const NumeralScanner::Stretch stretch = jhwh.stretchAhead();
+    if (!stretch.bytes.empty() &&
+        classifyInOneGo(jhwh, stretch, przez2, przez8, most, tally, result)) {
+      continue;
+    }
+    // A numeral across blocks, given whole or in pieces.
     Numeral liczba = jhwh.next();
     if (liczba.length == 0) break;
     if (liczba.continues) {
       liczba = classifyInPieces(jhwh, przez2, przez8, liczba);
     } else {
-      static_assert(BufferedWriter::kQuickCopy <= kBlockPadding);
-      przez8.writeLineWhen(liczba.value % 8 == 0, liczba.text, liczba.padded);
-      przez2.writeLineWhen(liczba.value % 2 == 0, liczba.text, liczba.padded);
+      if (liczba.value % 2 == 0) przez2.writeLine(liczba.text);
+      if (liczba.value % 8 == 0) przez8.writeLine(liczba.text);
     }
-    noteExtremes(result, counts.classified, jhwh, liczba);
-    noteOtherByte(result, counts.classified, jhwh, liczba);
-    counts.add(liczba);
+    count(tally, result, jhwh, liczba);
   }
-  counts.copyTo(result);
-  result.list_goes_on = limit && counts.classified == *limit && !jhwh.atEnd();
+  copyFigures(tally, result);
+  result.list_goes_on = limit && tally.classified == *limit && !jhwh.atEnd();
   return result;
 }

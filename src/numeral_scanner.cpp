@@ -72,7 +72,8 @@ bool NumeralScanner::refill() {
     }
   }
   std::memset(bytes() + filled_, ' ', kBlockPadding);  // read by the scan, though not used
-  found_count_ = findNumerals(path_, bytes(), filled_, found_.get());
+  scan_from_ = 0;
+  found_count_ = 0;
   next_found_ = 0;
   return filled_ > 0;
 }
@@ -122,19 +123,18 @@ TextPlace NumeralScanner::placeOfCarried() const {
           column_at_block_start_ - (carried_.size() - carried_in_block_) + 1};
 }
 
-NumeralScanner::OtherByteAt NumeralScanner::firstOtherByte(const Numeral& numeral) const {
+NumeralScanner::OtherByteAt NumeralScanner::firstOtherByte(std::string_view text) const {
   if (long_.active) return long_.other;
-  const auto other = std::find_if_not(numeral.text.begin(), numeral.text.end(), isBinaryDigit);
-  const auto offset = static_cast<std::uint64_t>(other - numeral.text.begin());
-  const TextPlace start =
-      numeral.text.data() == carried_.data()
-          ? placeOfCarried()
-          : placeInBlock(static_cast<std::size_t>(numeral.text.data() - buffer_.get()));
+  const auto other = std::find_if_not(text.begin(), text.end(), isBinaryDigit);
+  const auto offset = static_cast<std::uint64_t>(other - text.begin());
+  const TextPlace start = text.data() == carried_.data()
+                              ? placeOfCarried()
+                              : placeInBlock(static_cast<std::size_t>(text.data() - buffer_.get()));
   return {static_cast<unsigned char>(*other), {start.line, start.column + offset}};
 }
 
-NumeralExcerpt NumeralScanner::excerptOf(const Numeral& numeral) const {
-  if (!long_.active) return NumeralExcerpt::of(numeral.text);
+NumeralExcerpt NumeralScanner::excerptOf(std::string_view text) const {
+  if (!long_.active) return NumeralExcerpt::of(text);
   NumeralExcerpt excerpt{long_.head, long_.tail, long_.length};
   if (long_.length <= 2 * NumeralExcerpt::kExcerptBytes) {  // the head and tail overlap
     excerpt.head.append(long_.tail, long_.tail.size() - (long_.length - long_.head.size()));
@@ -145,9 +145,23 @@ NumeralExcerpt NumeralScanner::excerptOf(const Numeral& numeral) const {
 
 bool NumeralScanner::atEnd() {
   while (next_found_ == found_count_) {
-    if (!refill()) return true;
+    if (scan_from_ == filled_ && !refill()) return true;
+    found_base_ = scan_from_;
+    found_count_ = findNumerals(path_, bytes() + found_base_, filled_ - found_base_, found_.get());
+    next_found_ = 0;
+    scan_from_ = filled_;
   }
   return false;
+}
+
+NumeralScanner::Stretch NumeralScanner::stretchAhead() {
+  if (long_.active) {
+    if (!long_.finished) return {};
+    long_.active = false;
+  }
+  if (next_found_ < found_count_) return {};
+  if (scan_from_ == filled_ && !refill()) return {};
+  return {{bytes() + scan_from_, filled_ - scan_from_}, source_exhausted_};
 }
 
 Numeral NumeralScanner::nextOutsideTheBlock() {
@@ -155,8 +169,8 @@ Numeral NumeralScanner::nextOutsideTheBlock() {
   long_.active = false;
   if (atEnd()) return {};
   const FoundNumeral& found = found_[next_found_++];
-  if (found.start + found.length == filled_ && !source_exhausted_) {
-    return nextAcrossBlocks(found.start);
+  if (found_base_ + found.start + found.length == filled_ && !source_exhausted_) {
+    return nextAcrossBlocks(found_base_ + found.start);
   }
   return numeralAt(found);
 }
@@ -178,15 +192,14 @@ Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {
   }
   const bool other_bytes =
       std::find_if_not(carried_.begin(), carried_.end(), isBinaryDigit) != carried_.end();
-  return {
-      carried_, carried_.size(), naDziesietny(carried_), czyWiecej(carried_), other_bytes, false,
-      false};
+  return {carried_, carried_.size(), naDziesietny(carried_), czyWiecej(carried_), other_bytes,
+          false};
 }
 
 std::size_t NumeralScanner::continuationInNextBlock() {
-  if (!refill() || found_count_ == 0 || found_[0].start != 0) return 0;
-  next_found_ = 1;
-  return found_[0].length;
+  if (!refill()) return 0;
+  scan_from_ = leadingText(path_, bytes(), filled_);
+  return scan_from_;
 }
 
 Numeral NumeralScanner::nextPiece() {
@@ -221,6 +234,5 @@ Numeral NumeralScanner::piece(std::string_view piece, bool continues) {
           naDziesietny(long_.tail),
           long_.zeros > long_.length - long_.zeros,
           long_.other_bytes,
-          false,
           continues};
 }

@@ -21,7 +21,6 @@ struct Numeral {
   std::int32_t value = 0;    // naDziesietny() of the numeral
   bool more_zeros = false;   // czyWiecej() of the numeral
   bool other_bytes = false;  // the numeral holds a byte other than '0' and '1'
-  bool padded = false;       // kBlockPadding bytes can be read from the start of the text
   bool continues = false;    // a piece, which the next call's numeral continues
 };
 
@@ -60,7 +59,7 @@ class NumeralScanner {
   Numeral next() {
     if (next_found_ < found_count_ && !long_.active) {
       const FoundNumeral& found = found_[next_found_];
-      if (found.start + found.length < filled_) {  // the common case, kept inline
+      if (found_base_ + found.start + found.length < filled_) {  // the common case, kept inline
         ++next_found_;
         return numeralAt(found);
       }
@@ -71,19 +70,42 @@ class NumeralScanner {
   // Returns true when no numeral is left; reads on only as far as the next numeral's first byte.
   bool atEnd();
 
+  // Bytes of the list whose numerals can be classified in one go, and whether the list ends
+  // with them. kBlockPadding bytes can be read after them.
+  struct Stretch {
+    std::string_view bytes;
+    bool ends_list = false;
+  };
+
+  // Returns the rest of the block, when no numeral of it has been found for next() and no
+  // numeral in pieces is under way; otherwise, or at the end of the list, an empty stretch. The
+  // stretch begins after the numerals given so far, its first byte may begin a numeral, and its
+  // last numeral may go on in the next block. It stays valid until the next call other than
+  // firstOtherByte() or excerptOf().
+  Stretch stretchAhead();
+
+  // Takes the first `size` bytes of the stretch last returned as given: next() and stretchAhead()
+  // go on after them. Requires `size` to be at most its size, and to end it or fall on no
+  // numeral but the start of one.
+  void skip(std::size_t size) { scan_from_ += size; }
+
+  // Returns the way this scanner scans.
+  ScanPath path() const { return path_; }
+
   // The first byte of a numeral that is not '0' or '1', and where it stands.
   struct OtherByteAt {
     unsigned char byte;
     TextPlace place;
   };
 
-  // Returns the first byte other than '0' and '1' in `numeral`. Requires that `numeral` is what
-  // next() returned last, not continued, with other_bytes set, and that atEnd() has not been
-  // called since.
-  OtherByteAt firstOtherByte(const Numeral& numeral) const;
+  // Returns the first byte other than '0' and '1' in the numeral of `text`. Requires it to hold
+  // one, and `text` to be the text of the numeral that next() returned last, not continued, with
+  // no call of next(), atEnd() or stretchAhead() since; or of a numeral of the stretch last
+  // returned, with no call since but skip().
+  OtherByteAt firstOtherByte(std::string_view text) const;
 
-  // Returns the excerpt of `numeral`, under the same requirements but other_bytes.
-  NumeralExcerpt excerptOf(const Numeral& numeral) const;
+  // Returns the excerpt of the numeral of `text`, under the same requirements but the other byte.
+  NumeralExcerpt excerptOf(std::string_view text) const;
 
  private:
   // Returns next() for a numeral that isn't simply the next one found in the block.
@@ -91,12 +113,11 @@ class NumeralScanner {
 
   // Returns the numeral of the block that `found` tells of.
   Numeral numeralAt(const FoundNumeral& found) {
-    return {{bytes() + found.start, found.length},
+    return {{bytes() + found_base_ + found.start, found.length},
             found.length,
             found.value,
             found.more_zeros,
             found.other_bytes,
-            true,
             false};
   }
   // Returns the numeral that starts at `start` and runs past the end of the block, whole when it
@@ -120,9 +141,8 @@ class NumeralScanner {
   // Returns the place of the first byte of the numeral that is carried.
   TextPlace placeOfCarried() const;
 
-  // Replaces the block with the source's next bytes and finds their numerals; returns false at
-  // the end of the source, which it then reads no more. Drops a byte-order mark at the start of
-  // the list.
+  // Replaces the block with the source's next bytes; returns false at the end of the source,
+  // which it then reads no more. Drops a byte-order mark at the start of the list.
   bool refill();
 
   // Reads on until the block holds at least `size` bytes (at most 3 beyond the block size) or
@@ -137,9 +157,11 @@ class NumeralScanner {
   ByteSource& source_;
   std::size_t block_size_;
   ScanPath path_;
-  std::unique_ptr<char[]> buffer_;  // not zero-filled: only the bytes read are scanned
-  std::unique_ptr<FoundNumeral[]> found_;
+  std::unique_ptr<char[]> buffer_;         // not zero-filled: only the bytes read are scanned
+  std::unique_ptr<FoundNumeral[]> found_;  // numerals found for next(), from found_base_ on
   std::size_t filled_ = 0;
+  std::size_t scan_from_ = 0;   // the first byte of the block that no numeral found has passed
+  std::size_t found_base_ = 0;  // the offset of the bytes whose numerals are in found_
   std::size_t found_count_ = 0;
   std::size_t next_found_ = 0;
   bool source_exhausted_ = false;     // the source has said it has no more bytes
