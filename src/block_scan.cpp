@@ -13,15 +13,20 @@ namespace {
 
 bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-ChunkMasks plainMasks(const char* bytes) {
-  ChunkMasks masks{0, 0, 0};
-  for (unsigned i = 0; i < 64; ++i) {
-    masks.whitespace |= std::uint64_t{isWhitespace(bytes[i])} << i;
-    masks.zeros |= std::uint64_t{bytes[i] == '0'} << i;
-    masks.ones |= std::uint64_t{bytes[i] == '1'} << i;
+struct PlainChunks {
+  static ChunkMasks masks(const char* bytes) {
+    ChunkMasks masks{0, 0, 0};
+    for (unsigned i = 0; i < 64; ++i) {
+      masks.whitespace |= std::uint64_t{isWhitespace(bytes[i])} << i;
+      masks.zeros |= std::uint64_t{bytes[i] == '0'} << i;
+      masks.ones |= std::uint64_t{bytes[i] == '1'} << i;
+    }
+    return masks;
   }
-  return masks;
-}
+  static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+    writeOffsetsEightAtATime(bits, base, offsets);
+  }
+};
 
 }  // namespace
 
@@ -33,7 +38,8 @@ std::vector<ScanPath> scanPathsOfThisProcessor() {
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
     paths.push_back(ScanPath::kAvx2);
   }
-  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt")) {
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
+      __builtin_cpu_supports("popcnt")) {
     paths.push_back(ScanPath::kAvx512);
   }
 #endif
@@ -78,7 +84,7 @@ const ScanFunctions& functionsOf(ScanPath path) {
       break;
   }
 #endif
-  static const ScanFunctions plain = scanFunctionsWith<plainMasks>();
+  static const ScanFunctions plain = scanFunctionsWith<PlainChunks>();
   return plain;
 }
 

@@ -10,7 +10,7 @@ std::uint64_t maskOf(__m256i low, __m256i high) {
          static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
 
-ChunkMasks avx2Masks(const char* bytes) {
+ChunkMasks masksOf(const char* bytes) {
   __m256i whitespace[2], zeros[2], ones[2];
   for (int i = 0; i < 2; ++i) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * i));
@@ -25,6 +25,14 @@ ChunkMasks avx2Masks(const char* bytes) {
           maskOf(ones[0], ones[1])};
 }
 
+// The offsets of set bits come eight at a time.
+struct Avx2Chunks {
+  static ChunkMasks masks(const char* bytes) { return masksOf(bytes); }
+  static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+    writeOffsetsEightAtATime(bits, base, offsets);
+  }
+};
+
 }  // namespace
 
-ScanFunctions avx2ScanFunctions() { return scanFunctionsWith<avx2Masks>(); }
+ScanFunctions avx2ScanFunctions() { return scanFunctionsWith<Avx2Chunks>(); }

@@ -1,6 +1,8 @@
 // The scan of a block that every way of finding its numerals shares: a way supplies the masks
-// of 64 bytes, and this turns them into numerals. Each including file gets its own copy, built
-// for its own processor features, so it uses no function of the standard library.
+// of 64 bytes and the offsets of a mask's set bits, and this turns them into numerals. Each
+// including file gets its own copy, built for its own processor features, so it uses no
+// function of the standard library. The walk over a stretch and what it calls are inlined into
+// one function, where what a visit keeps can stay in registers.
 #pragma once
 
 #include <cstddef>
@@ -36,10 +38,6 @@ inline unsigned bitCount(std::uint64_t bits) {
   return static_cast<unsigned>(__builtin_popcountll(bits));
 }
 
-inline unsigned highestBit(std::uint64_t bits) {
-  return 63 - static_cast<unsigned>(__builtin_clzll(bits));
-}
-
 inline std::uint64_t reversedBits(std::uint64_t bits) {
   bits = ((bits >> 1) & 0x5555555555555555) | ((bits & 0x5555555555555555) << 1);
   bits = ((bits >> 2) & 0x3333333333333333) | ((bits & 0x3333333333333333) << 2);
@@ -47,125 +45,210 @@ inline std::uint64_t reversedBits(std::uint64_t bits) {
   return __builtin_bswap64(bits);
 }
 
-// The value of the numeral whose last 32 digits or fewer are bytes [from, end) of the block,
-// where end lies in the chunk at `base`; the '1' masks of that chunk and the one before are
-// given bit-reversed, so that the digits read most significant first.
-inline std::int32_t valueOf(std::size_t from, std::size_t end, std::size_t base,
-                            std::uint64_t previous_reversed, std::uint64_t reversed) {
-  const auto length = static_cast<unsigned>(end - from);        // 1 to 32
-  const auto offset = static_cast<unsigned>(from + 64 - base);  // 32 to 127, in both chunks
-  const std::uint64_t window = offset < 64
-                                   ? (previous_reversed << offset) | (reversed >> (64 - offset))
-                                   : reversed << (offset - 64);
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(window >> (64 - length)));
-}
+// A stretch is walked in batches of up to this many bytes: first its figures are gathered
+// chunk by chunk, then those of each numeral come from them, with no branch on where numerals
+// start or end, which is random on real lists.
+constexpr std::size_t kBatchChunks = 64;
+constexpr std::size_t kBatchBytes = 64 * kBatchChunks;
 
-// The numeral that runs on past the chunk being looked at.
-struct OpenNumeral {
-  bool open = false;
-  std::size_t start = 0;
-  unsigned zeros = 0;       // before the chunk
-  std::uint64_t other = 0;  // nonzero when it holds another byte before the chunk
+// How many entries a way may write when it writes the offsets of a chunk's set bits: a chunk's
+// numerals start or end at 32 bytes at most.
+constexpr std::size_t kOffsetsWritten = 32;
+
+// The figures of a batch, chunk by chunk, and where its numerals start and end. Each array of
+// chunks has one more entry, for the batch's end, where no bit is set.
+struct Batch {
+  std::uint64_t reversed_ones[kBatchChunks + 1];  // '1' masks, byte 0 of a chunk in bit 63
+  std::uint64_t zeros[kBatchChunks + 1];          // '0' masks
+  std::uint64_t other[kBatchChunks + 1];          // masks of text other than '0' and '1'
+  std::uint32_t zeros_before[kBatchChunks + 1];   // '0' bytes in the chunks before
+  std::uint32_t other_before[kBatchChunks + 1];
+  std::uint64_t any_other;  // nonzero when the batch holds another byte
+  // Offsets of the numerals' first bytes and of the bytes after them, in order, with room for
+  // kOffsetsWritten more than their most, kBatchBytes / 2.
+  std::uint16_t starts[kBatchBytes / 2 + kOffsetsWritten];
+  std::uint16_t ends[kBatchBytes / 2 + kOffsetsWritten];
+  std::size_t start_count;
+  std::size_t end_count;
 };
 
-// Walks the numerals of bytes[0, size) in order, calling visit(start, end, zeros, other, value)
-// for each: its bytes [start, end), how many are '0', whether any is neither '0' nor '1', and
-// its value; stops when visit returns false. A numeral that runs to `size` is visited only
-// when `ends_at_size`. Returns the end of the numeral visited last when visit stopped the walk,
-// otherwise the start of the numeral left unvisited, or else `size`.
-template <typename LoadMasks, typename Visit>
-inline std::size_t walkNumerals(LoadMasks load, const char* bytes, std::size_t size,
-                                bool ends_at_size, Visit visit) {
-  OpenNumeral open;
-  std::uint64_t previous_reversed = 0;
-  std::uint64_t reversed = 0;
-  std::size_t base = 0;
-  // The numeral [start, end) that ends in the chunk at `base`, and began in an earlier one.
-  auto visitOpen = [&](std::size_t end, unsigned zeros, std::uint64_t other) {
-    const std::size_t value_from = end - open.start > 32 ? end - 32 : open.start;
-    return visit(open.start, end, zeros, other != 0,
-                 valueOf(value_from, end, base, previous_reversed, reversed));
-  };
-  for (; base < size; base += 64) {
-    ChunkMasks masks = load(bytes + base);
-    const std::uint64_t inside =
-        bitsBelow(size - base < 64 ? static_cast<unsigned>(size - base) : 64);
-    masks.whitespace |= ~inside;
-    const std::uint64_t text = ~masks.whitespace;
-    const std::uint64_t other = text & ~(masks.zeros | masks.ones);
-    const std::uint64_t carried = open.open ? 1 : 0;
-    const std::uint64_t starts = text & ~((text << 1) | carried);
-    std::uint64_t ends = masks.whitespace & ((text << 1) | carried);
-    const bool runs_to_size = (ends & ~inside) != 0;
-    if (!ends_at_size) ends &= inside;
-    previous_reversed = reversed;
-    reversed = reversedBits(masks.ones);
-    const std::uint64_t all_ends = ends;
-    if (open.open && ends != 0) {
-      const auto end = static_cast<unsigned>(__builtin_ctzll(ends));
-      const std::uint64_t range = bitsBelow(end);
-      if (!visitOpen(base + end, open.zeros + bitCount(masks.zeros & range),
-                     open.other | (other & range))) {
-        return base + end;
-      }
-      open.open = false;
-      ends &= ends - 1;
+// Writes the offsets of the set bits of `bits`, plus `base`, to `offsets`, eight at a time
+// whether set or not, as most chunks hold fewer numerals; at most kOffsetsWritten of them.
+inline void writeOffsetsEightAtATime(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;  // keeps the count of a 0 defined
+  for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
+    for (unsigned i = 0; i < 8; ++i, bits &= bits - 1) {
+      offsets[i] =
+          static_cast<std::uint16_t>(base + static_cast<unsigned>(__builtin_ctzll(bits | kTop)));
     }
-    // The numerals that start in the chunk: the k-th start and the k-th end left pair up.
-    for (std::uint64_t rest = starts; ends != 0; ends &= ends - 1, rest &= rest - 1) {
-      const auto start = static_cast<unsigned>(__builtin_ctzll(rest));
-      const auto end = static_cast<unsigned>(__builtin_ctzll(ends));
-      const std::uint64_t range = (std::uint64_t{1} << end) - (std::uint64_t{1} << start);
-      const unsigned value_from = end - start > 32 ? end - 32 : start;
-      const auto value = static_cast<std::int32_t>(
-          static_cast<std::uint32_t>((reversed << value_from) >> (64 - (end - value_from))));
-      if (!visit(base + start, base + end, bitCount(masks.zeros & range), (other & range) != 0,
-                 value)) {
-        return base + end;
-      }
-    }
-    if ((text >> 63) == 0 && !(runs_to_size && !ends_at_size)) continue;
-    if (starts != 0 && (all_ends == 0 || highestBit(starts) > highestBit(all_ends))) {
-      const unsigned start = highestBit(starts);
-      const std::uint64_t range = ~bitsBelow(start);
-      open = {true, base + start, bitCount(masks.zeros & range), other & range};
-    } else {
-      open.zeros += bitCount(masks.zeros);
-      open.other |= other;
-    }
+    if (bits == 0) return;
   }
-  if (!open.open) return size;
-  if (!ends_at_size) return open.start;
-  base -= 64;  // the last chunk, which the numeral fills to its end
-  visitOpen(size, open.zeros, open.other);
-  return size;
 }
 
-template <typename LoadMasks>
-inline std::size_t findNumeralsWith(LoadMasks load, const char* bytes, std::size_t size,
-                                    FoundNumeral* found) {
-  std::size_t count = 0;
-  walkNumerals(
-      load, bytes, size, true,
-      [&](std::size_t start, std::size_t end, unsigned zeros, bool other, std::int32_t value) {
-        const auto length = static_cast<std::uint32_t>(end - start);
-        found[count++] = {static_cast<std::uint32_t>(start), length, value, 2 * zeros > length,
-                          other};
-        return true;
-      });
+// Gathers the figures of the batch `bytes[0, size)`, where size <= kBatchBytes, whose first
+// byte begins a numeral or is whitespace. A numeral that runs to `size` gets no end.
+template <typename Chunks>
+[[gnu::always_inline]] inline void gatherBatch(const char* bytes, std::size_t size, Batch& batch) {
+  std::uint64_t text_before = 0;  // the text mask of the chunk before
+  std::uint32_t zeros_before = 0;
+  std::uint32_t other_before = 0;
+  batch.any_other = 0;
+  batch.start_count = 0;
+  batch.end_count = 0;
+  std::size_t chunk = 0;
+  for (; 64 * chunk < size; ++chunk) {
+    const std::size_t base = 64 * chunk;
+    const ChunkMasks masks = Chunks::masks(bytes + base);
+    const std::uint64_t inside =
+        bitsBelow(size - base < 64 ? static_cast<unsigned>(size - base) : 64);
+    const std::uint64_t whitespace = masks.whitespace | ~inside;
+    const std::uint64_t text = ~whitespace;
+    const std::uint64_t zeros = masks.zeros & inside;
+    const std::uint64_t other = text & ~(masks.zeros | masks.ones);
+    const std::uint64_t after_text = (text << 1) | (text_before >> 63);
+    text_before = text;
+    batch.reversed_ones[chunk] = reversedBits(masks.ones);
+    batch.zeros[chunk] = zeros;
+    batch.other[chunk] = other;
+    batch.zeros_before[chunk] = zeros_before;
+    batch.other_before[chunk] = other_before;
+    zeros_before += bitCount(zeros);
+    other_before += bitCount(other);
+    batch.any_other |= other;
+    const std::uint64_t starts = text & ~after_text;
+    const std::uint64_t ends = whitespace & after_text & inside;
+    Chunks::writeOffsets(starts, static_cast<unsigned>(base), batch.starts + batch.start_count);
+    Chunks::writeOffsets(ends, static_cast<unsigned>(base), batch.ends + batch.end_count);
+    batch.start_count += bitCount(starts);
+    batch.end_count += bitCount(ends);
+  }
+  batch.reversed_ones[chunk] = 0;
+  batch.zeros[chunk] = 0;
+  batch.other[chunk] = 0;
+  batch.zeros_before[chunk] = zeros_before;
+  batch.other_before[chunk] = other_before;
+}
+
+// Returns how many bits of `masks`, chunk by chunk with `before` the counts of whole chunks,
+// lie below bit `at` of the batch.
+inline std::uint32_t countBefore(const std::uint64_t* masks, const std::uint32_t* before,
+                                 std::size_t at) {
+  const std::size_t chunk = at / 64;
+  return before[chunk] + bitCount(masks[chunk] & ((std::uint64_t{1} << (at % 64)) - 1));
+}
+
+// The value of the numeral [start, end) of the batch, from its last 32 digits or fewer.
+inline std::int32_t valueInBatch(const Batch& batch, std::size_t start, std::size_t end) {
+  const std::size_t from = end - start > 32 ? end - 32 : start;
+  const std::size_t chunk = from / 64;
+  const unsigned shift = from % 64;
+  const std::uint64_t window = (batch.reversed_ones[chunk] << shift) |
+                               ((batch.reversed_ones[chunk + 1] >> 1) >> (63 - shift));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(window >> (64 - (end - from))));
+}
+
+// Visits the first `count` numerals of `batch`, which starts at `from` of the stretch, as
+// walkNumerals() does, looking for other bytes only when `kAnyOther`; returns how many it
+// visited before visit said to stop, or `count`.
+template <bool kAnyOther, typename Visit>
+[[gnu::always_inline]] inline std::size_t visitBatch(const Batch& batch, std::size_t from,
+                                                     std::size_t count, Visit& visit) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t start = batch.starts[k];
+    const std::size_t end = batch.ends[k];
+    const std::size_t zeros = countBefore(batch.zeros, batch.zeros_before, end) -
+                              countBefore(batch.zeros, batch.zeros_before, start);
+    const bool other = kAnyOther && countBefore(batch.other, batch.other_before, end) !=
+                                        countBefore(batch.other, batch.other_before, start);
+    if (!visit(from + start, from + end, zeros, other, valueInBatch(batch, start, end))) {
+      return k;
+    }
+  }
   return count;
 }
 
-template <typename LoadMasks>
-inline std::size_t leadingTextWith(LoadMasks load, const char* bytes, std::size_t size) {
+// Returns how many bytes at the start of bytes[0, size) are not whitespace.
+template <typename Chunks>
+inline std::size_t leadingTextWith(const char* bytes, std::size_t size) {
   for (std::size_t base = 0; base < size; base += 64) {
-    const std::uint64_t whitespace = load(bytes + base).whitespace;
+    const std::uint64_t whitespace = Chunks::masks(bytes + base).whitespace;
     if (whitespace != 0) {
       const std::size_t at = base + static_cast<unsigned>(__builtin_ctzll(whitespace));
       return at < size ? at : size;
     }
   }
   return size;
+}
+
+// Visits the numeral bytes[0, end), at least 64 bytes long, which stands at `from` of the
+// stretch; returns what visit does.
+template <typename Chunks, typename Visit>
+inline bool visitLongNumeral(const char* bytes, std::size_t end, std::size_t from, Visit& visit) {
+  std::size_t zeros = 0;
+  std::uint64_t other = 0;
+  for (std::size_t base = 0; base < end; base += 64) {
+    const ChunkMasks masks = Chunks::masks(bytes + base);
+    const std::uint64_t inside =
+        bitsBelow(end - base < 64 ? static_cast<unsigned>(end - base) : 64);
+    zeros += bitCount(masks.zeros & inside);
+    other |= ~(masks.zeros | masks.ones) & inside;
+  }
+  // Its last 32 digits, the last one in bit 0 once reversed.
+  const std::uint64_t last_ones = Chunks::masks(bytes + end - 64).ones;
+  const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(reversedBits(last_ones)));
+  return visit(from, from + end, zeros, other != 0, value);
+}
+
+// Walks the numerals of bytes[0, size) in order, calling visit(start, end, zeros, other, value)
+// for each: its bytes [start, end), how many are '0', whether any is neither '0' nor '1', and
+// its value; stops when visit returns false. The first byte begins a numeral or is whitespace.
+// A numeral that runs to `size` is visited only when `ends_at_size`. Returns the end of the
+// numeral visited last when visit stopped the walk, otherwise the start of the numeral left
+// unvisited, or else `size`.
+template <typename Chunks, typename Visit>
+[[gnu::always_inline]] inline std::size_t walkNumerals(const char* bytes, std::size_t size,
+                                                       bool ends_at_size, Visit visit) {
+  Batch batch;
+  for (std::size_t from = 0; from < size;) {
+    const std::size_t batch_size = size - from < kBatchBytes ? size - from : kBatchBytes;
+    const bool last = from + batch_size == size;
+    gatherBatch<Chunks>(bytes + from, batch_size, batch);
+    std::size_t whole = batch.end_count;
+    if (batch.start_count > whole && last && ends_at_size) {
+      batch.ends[whole++] = static_cast<std::uint16_t>(batch_size);
+    }
+    const std::size_t visited = batch.any_other != 0 ? visitBatch<true>(batch, from, whole, visit)
+                                                     : visitBatch<false>(batch, from, whole, visit);
+    if (visited < whole) return from + batch.ends[visited];
+    if (batch.start_count == whole) {
+      from += batch_size;
+    } else if (batch.starts[whole] > 0) {
+      from += batch.starts[whole];  // the next batch begins with the numeral left
+    } else if (last) {
+      return from;  // one numeral, which runs to `size`
+    } else {
+      // One numeral, at least as long as a batch.
+      const std::size_t end = leadingTextWith<Chunks>(bytes + from, size - from);
+      if (end == size - from && !ends_at_size) return from;
+      if (!visitLongNumeral<Chunks>(bytes + from, end, from, visit)) return from + end;
+      from += end;
+    }
+  }
+  return size;
+}
+
+template <typename Chunks>
+inline std::size_t findNumeralsWith(const char* bytes, std::size_t size, FoundNumeral* found) {
+  std::size_t count = 0;
+  walkNumerals<Chunks>(
+      bytes, size, true,
+      [&](std::size_t start, std::size_t end, std::size_t zeros, bool other, std::int32_t value) {
+        const auto length = static_cast<std::uint32_t>(end - start);
+        found[count++] = {static_cast<std::uint32_t>(start), length, value, 2 * zeros > length,
+                          other};
+        return true;
+      });
+  return count;
 }
 
 // Copies the line of `length` bytes at `text`, and the line end after it, to both `to`s, in
@@ -183,10 +266,10 @@ inline void copyLineTwice(const char* text, std::size_t length, char* to_1, char
   __builtin_memcpy(to_2 + length, kLineEnd, 2);
 }
 
-template <typename LoadMasks>
-inline std::size_t classifyStretchWith(LoadMasks load, const char* bytes, std::size_t size,
-                                       bool ends_at_size, std::uint64_t most, Tally& tally,
-                                       StretchFinds& finds, LineOutputs& out) {
+template <typename Chunks>
+inline std::size_t classifyStretchWith(const char* bytes, std::size_t size, bool ends_at_size,
+                                       std::uint64_t most, Tally& tally, StretchFinds& finds,
+                                       LineOutputs& out) {
   constexpr std::size_t kLineEndSize = platform::kLineEnd.size();
   static_assert(kLineEndSize == 1 || kLineEndSize == 2);
   if (most == 0) return 0;
@@ -195,7 +278,7 @@ inline std::size_t classifyStretchWith(LoadMasks load, const char* bytes, std::s
   std::uint64_t left = most;
   char* przez2 = out.przez2;
   char* przez8 = out.przez8;
-  auto visit = [&](std::size_t start, std::size_t end, unsigned zeros, bool other,
+  auto visit = [&](std::size_t start, std::size_t end, std::size_t zeros, bool other,
                    std::int32_t value) {
     const std::size_t length = end - start;
     copyLineTwice(bytes + start, length, przez2, przez8);
@@ -224,22 +307,24 @@ inline std::size_t classifyStretchWith(LoadMasks load, const char* bytes, std::s
     ++counts.classified;
     return --left != 0;
   };
-  const std::size_t stopped = walkNumerals(load, bytes, size, ends_at_size, visit);
+  const std::size_t stopped = walkNumerals<Chunks>(bytes, size, ends_at_size, visit);
   tally = counts;
   out = {przez2, przez8};
   return stopped;
 }
 
-// Returns the functions of the way of scanning whose masks `load` gives.
-template <ChunkMasks (*load)(const char*)>
+// Returns the functions of the way of scanning that `Chunks` gives the figures of chunks for:
+// ChunkMasks Chunks::masks(const char* chunk), and void Chunks::writeOffsets(std::uint64_t bits,
+// unsigned base, std::uint16_t* offsets) that works as writeOffsetsEightAtATime() does.
+template <typename Chunks>
 ScanFunctions scanFunctionsWith() {
   return {[](const char* bytes, std::size_t size, FoundNumeral* found) {
-            return findNumeralsWith(load, bytes, size, found);
+            return findNumeralsWith<Chunks>(bytes, size, found);
           },
-          [](const char* bytes, std::size_t size) { return leadingTextWith(load, bytes, size); },
+          [](const char* bytes, std::size_t size) { return leadingTextWith<Chunks>(bytes, size); },
           [](const char* bytes, std::size_t size, bool ends_at_size, std::uint64_t most,
              Tally& tally, StretchFinds& finds, LineOutputs& out) {
-            return classifyStretchWith(load, bytes, size, ends_at_size, most, tally, finds, out);
+            return classifyStretchWith<Chunks>(bytes, size, ends_at_size, most, tally, finds, out);
           }};
 }
 

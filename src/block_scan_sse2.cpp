@@ -12,7 +12,7 @@ std::uint64_t maskOf(__m128i a, __m128i b, __m128i c, __m128i d) {
          static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(d))) << 48;
 }
 
-ChunkMasks sse2Masks(const char* bytes) {
+ChunkMasks masksOf(const char* bytes) {
   __m128i whitespace[4], zeros[4], ones[4];
   for (int i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
@@ -28,6 +28,14 @@ ChunkMasks sse2Masks(const char* bytes) {
           maskOf(ones[0], ones[1], ones[2], ones[3])};
 }
 
+// The offsets of set bits come eight at a time.
+struct Sse2Chunks {
+  static ChunkMasks masks(const char* bytes) { return masksOf(bytes); }
+  static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+    writeOffsetsEightAtATime(bits, base, offsets);
+  }
+};
+
 }  // namespace
 
-ScanFunctions sse2ScanFunctions() { return scanFunctionsWith<sse2Masks>(); }
+ScanFunctions sse2ScanFunctions() { return scanFunctionsWith<Sse2Chunks>(); }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "binary_numerals.hpp"
+#include "platform.hpp"
 
 namespace {
 
@@ -54,27 +56,47 @@ void expectSame(const std::vector<FoundNumeral>& found, const std::vector<FoundN
   }
 }
 
-TEST(FindNumerals, EveryPathOfThisProcessorFindsWhatTheReferenceFinds) {
-  // Numerals of every length from 0 to 70 at every offset, so that they start and end on both
-  // sides of every 16-, 32- and 64-byte boundary, split by every whitespace byte, holding the
-  // bytes around them as well as digits.
+// A block of numerals of random lengths up to `longest` bytes, split by every whitespace byte,
+// holding the bytes around those as well as digits; of `size` bytes or a little more. Runs of
+// more than 70 bytes hold no whitespace, so that long numerals come whole.
+std::string randomBlock(std::mt19937& random, std::size_t size, std::size_t longest) {
   const std::string separators = " \t\n\v\f\r";
   const std::string neighbours = std::string("\x00\x08\x0e\x1f\x21\x7f\x80\xff", 8) + "x";
+  std::string block(static_cast<std::size_t>(random() % 64), ' ');
+  while (block.size() < size) {
+    const std::size_t length = random() % (longest + 1);
+    for (std::size_t i = 0; i < length; ++i) {
+      const unsigned pick = random() % 16;
+      block += pick < 6      ? '0'
+               : pick < 12   ? '1'
+               : pick < 14   ? neighbours[random() % 9]
+               : length > 70 ? '1'
+                             : separators[random() % 6];
+    }
+    block += separators[random() % separators.size()];
+  }
+  block.resize(block.size() - random() % 3);  // sometimes a numeral runs to the end
+  return block;
+}
+
+TEST(FindNumerals, EveryPathOfThisProcessorFindsWhatTheReferenceFinds) {
+  // Numerals of every length from 0 to 70 at every offset, so that they start and end on both
+  // sides of every 16-, 32- and 64-byte boundary.
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
-    std::string block(static_cast<std::size_t>(random() % 64), ' ');
-    while (block.size() < 700) {
-      const std::size_t length = random() % 71;
-      for (std::size_t i = 0; i < length; ++i) {
-        const unsigned pick = random() % 16;
-        block += pick < 6    ? '0'
-                 : pick < 12 ? '1'
-                 : pick < 14 ? neighbours[random() % 9]
-                             : separators[random() % 6];
-      }
-      block += separators[random() % separators.size()];
+    const std::string block = randomBlock(random, 700, 70);
+    const std::vector<FoundNumeral> expected = referenceNumerals(block);
+    for (const ScanPath path : scanPathsOfThisProcessor()) {
+      expectSame(scanned(path, block), expected, path);
     }
-    block.resize(block.size() - random() % 3);  // sometimes a numeral runs to the end
+  }
+}
+
+TEST(FindNumerals, FindsNumeralsAcrossAndLongerThanTheBatchesOfTheScan) {
+  // Blocks of several 4 KiB batches, with numerals as long as a batch or more now and then.
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    const std::string block = randomBlock(random, 20000, round % 2 == 0 ? 300 : 9000);
     const std::vector<FoundNumeral> expected = referenceNumerals(block);
     for (const ScanPath path : scanPathsOfThisProcessor()) {
       expectSame(scanned(path, block), expected, path);
@@ -97,6 +119,160 @@ TEST(FindNumerals, HandlesBlocksOfEveryKindOfEnd) {
   for (const auto& block : cases) {
     for (const ScanPath path : scanPathsOfThisProcessor()) {
       expectSame(scanned(path, block), referenceNumerals(block), path);
+    }
+  }
+}
+
+// What a classification of a stretch gives.
+struct StretchOutcome {
+  std::size_t stopped = 0;
+  Tally tally;
+  StretchFinds finds;
+  std::string przez2;
+  std::string przez8;
+};
+
+// Classifies `block` as a stretch the way `path` does, after `before` has been counted.
+StretchOutcome classifiedStretch(ScanPath path, const std::string& block, bool ends_at_size,
+                                 std::uint64_t most, const Tally& before = {}) {
+  const std::string padded = block + std::string(kBlockPadding, '1');
+  std::string przez2(lineRoomFor(block.size()), '\0');
+  std::string przez8(lineRoomFor(block.size()), '\0');
+  LineOutputs out{przez2.data(), przez8.data()};
+  StretchOutcome outcome;
+  outcome.tally = before;
+  outcome.stopped = classifyStretch(path, padded.data(), block.size(), ends_at_size, most,
+                                    outcome.tally, outcome.finds, out);
+  outcome.przez2 = przez2.substr(0, static_cast<std::size_t>(out.przez2 - przez2.data()));
+  outcome.przez8 = przez8.substr(0, static_cast<std::size_t>(out.przez8 - przez8.data()));
+  return outcome;
+}
+
+// The same, worked out from the reference numerals of `block`.
+StretchOutcome referenceStretch(const std::string& block, bool ends_at_size, std::uint64_t most,
+                                const Tally& before = {}) {
+  std::vector<FoundNumeral> numerals = referenceNumerals(block);
+  StretchOutcome outcome;
+  outcome.tally = before;
+  outcome.stopped = block.size();
+  if (!numerals.empty() && numerals.back().start + numerals.back().length == block.size() &&
+      !ends_at_size) {
+    outcome.stopped = numerals.back().start;  // it may go on past the stretch
+    numerals.pop_back();
+  }
+  if (numerals.size() >= most) {
+    numerals.resize(most);
+    outcome.stopped = most == 0 ? 0 : numerals.back().start + numerals.back().length;
+  }
+  Tally& tally = outcome.tally;
+  for (const FoundNumeral& numeral : numerals) {
+    const std::string line =
+        block.substr(numeral.start, numeral.length) + std::string(platform::kLineEnd);
+    const NoteworthyNumeral here{true, tally.classified, numeral.start, numeral.length};
+    if (numeral.value % 2 == 0) outcome.przez2 += line;
+    if (numeral.value % 8 == 0) outcome.przez8 += line;
+    tally.even += numeral.value % 2 == 0 ? 1 : 0;
+    tally.divisible_by_8 += numeral.value % 8 == 0 ? 1 : 0;
+    tally.more_zeros += numeral.more_zeros ? 1 : 0;
+    tally.longer_than_32 += numeral.length > 32 ? 1 : 0;
+    if (numeral.value < tally.smallest) {
+      tally.smallest = numeral.value;
+      outcome.finds.smallest = here;
+    }
+    if (numeral.value > tally.largest) {
+      tally.largest = numeral.value;
+      outcome.finds.largest = here;
+    }
+    if (numeral.other_bytes && tally.other_bytes++ == 0) {
+      outcome.finds.first_holding_other_bytes = here;
+    }
+    ++tally.classified;
+  }
+  return outcome;
+}
+
+void expectSameNote(const NoteworthyNumeral& found, const NoteworthyNumeral& expected,
+                    const std::string& what) {
+  ASSERT_EQ(found.found, expected.found) << what;
+  if (!found.found) return;
+  EXPECT_EQ(found.position, expected.position) << what;
+  EXPECT_EQ(found.start, expected.start) << what;
+  EXPECT_EQ(found.length, expected.length) << what;
+}
+
+void expectSameStretch(const StretchOutcome& found, const StretchOutcome& expected,
+                       const std::string& what) {
+  EXPECT_EQ(found.stopped, expected.stopped) << what;
+  EXPECT_EQ(found.tally.classified, expected.tally.classified) << what;
+  EXPECT_EQ(found.tally.even, expected.tally.even) << what;
+  EXPECT_EQ(found.tally.divisible_by_8, expected.tally.divisible_by_8) << what;
+  EXPECT_EQ(found.tally.more_zeros, expected.tally.more_zeros) << what;
+  EXPECT_EQ(found.tally.other_bytes, expected.tally.other_bytes) << what;
+  EXPECT_EQ(found.tally.longer_than_32, expected.tally.longer_than_32) << what;
+  EXPECT_EQ(found.tally.smallest, expected.tally.smallest) << what;
+  EXPECT_EQ(found.tally.largest, expected.tally.largest) << what;
+  expectSameNote(found.finds.smallest, expected.finds.smallest, what + ", smallest");
+  expectSameNote(found.finds.largest, expected.finds.largest, what + ", largest");
+  expectSameNote(found.finds.first_holding_other_bytes, expected.finds.first_holding_other_bytes,
+                 what + ", first holding other bytes");
+  EXPECT_EQ(found.przez2, expected.przez2) << what;
+  EXPECT_EQ(found.przez8, expected.przez8) << what;
+}
+
+TEST(ClassifyStretch, EveryPathClassifiesAsTheReferenceDoes) {
+  // Short and long numerals, within one batch and across several, with the last numeral
+  // running to the end of the stretch or not, classified in full or up to a limit.
+  std::mt19937 random(13);
+  for (int round = 0; round < 60; ++round) {
+    const std::string block =
+        randomBlock(random, round % 3 == 0 ? 20000 : 700, round % 4 == 0 ? 9000 : 70);
+    const bool ends_at_size = round % 2 == 0;
+    const std::uint64_t most = round % 5 == 0 ? random() % 50 : UINT64_MAX;
+    const StretchOutcome expected = referenceStretch(block, ends_at_size, most);
+    for (const ScanPath path : scanPathsOfThisProcessor()) {
+      expectSameStretch(classifiedStretch(path, block, ends_at_size, most), expected,
+                        std::string(scanPathName(path)) + " round " + std::to_string(round));
+    }
+  }
+}
+
+TEST(ClassifyStretch, CarriesOnTheTallyOfTheStretchesBefore) {
+  Tally before;
+  before.classified = 10;
+  before.other_bytes = 1;  // so the first here holding other bytes is not the list's first
+  before.smallest = 1;
+  before.largest = 5;
+  const std::string block = "1x 0 110 1";  // 1, 0 and 6: only 0 and 6 beat the extremes
+  const StretchOutcome expected = referenceStretch(block, true, UINT64_MAX, before);
+  EXPECT_FALSE(expected.finds.first_holding_other_bytes.found);
+  EXPECT_EQ(expected.finds.smallest.position, 11u);
+  for (const ScanPath path : scanPathsOfThisProcessor()) {
+    expectSameStretch(classifiedStretch(path, block, true, UINT64_MAX, before), expected,
+                      scanPathName(path));
+  }
+}
+
+TEST(ClassifyStretch, StopsWhereTheTableSays) {
+  const struct {
+    std::string block;
+    bool ends_at_size;
+    std::uint64_t most;
+    std::size_t stopped;
+  } cases[] = {
+      {"10 11 0", true, UINT64_MAX, 7},   // all of it
+      {"10 11 0", false, UINT64_MAX, 6},  // the last numeral may go on
+      {"10 11 0 ", false, UINT64_MAX, 8},
+      {"10 11 0", true, 2, 5},  // after the second numeral
+      {"10 11 0", true, 0, 0},
+      {"   ", false, UINT64_MAX, 3},
+      {std::string(5000, '1'), false, UINT64_MAX, 0},  // one numeral, longer than a batch
+      {std::string(5000, '1') + " 1", true, 1, 5000},
+      {"  " + std::string(5000, '1'), false, UINT64_MAX, 2},
+  };
+  for (const auto& c : cases) {
+    for (const ScanPath path : scanPathsOfThisProcessor()) {
+      EXPECT_EQ(classifiedStretch(path, c.block, c.ends_at_size, c.most).stopped, c.stopped)
+          << scanPathName(path) << " " << c.block.substr(0, 20);
     }
   }
 }

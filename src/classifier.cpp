@@ -80,23 +80,24 @@ void noteFinds(Classification& result, const StretchFinds& finds, std::string_vi
 
 // Classifies the numerals of `stretch` in one go, at most `most` of them and as many as the
 // writers have room for, and skips them in `jhwh`; returns false when it got nowhere, as when
-// the stretch is one numeral that goes on past it.
-bool classifyInOneGo(NumeralScanner& jhwh, NumeralScanner::Stretch stretch, BufferedWriter& przez2,
+// the stretch is one numeral, which may go on past it. Its last numeral is left for next(), which
+// finds where it ends.
+bool classifyInOneGo(NumeralScanner& jhwh, std::string_view stretch, BufferedWriter& przez2,
                      BufferedWriter& przez8, std::uint64_t most, Tally& tally,
                      Classification& result) {
-  const std::size_t wanted = lineRoomFor(stretch.bytes.size());
+  const std::size_t wanted = lineRoomFor(stretch.size());
   LineOutputs out{przez2.space(wanted), przez8.space(wanted)};
   const std::size_t room = std::min(przez2.room(), przez8.room());
   if (room < wanted) {  // a writer smaller than the block: only part of the stretch fits
     const std::size_t fits = room > lineRoomFor(0) ? (room - lineRoomFor(0)) / 2 : 0;
-    stretch = {stretch.bytes.substr(0, fits), false};
+    stretch = stretch.substr(0, fits);
   }
   StretchFinds finds;
-  const std::size_t done = classifyStretch(jhwh.path(), stretch.bytes.data(), stretch.bytes.size(),
-                                           stretch.ends_list, most, tally, finds, out);
+  const std::size_t done =
+      classifyStretch(jhwh.path(), stretch.data(), stretch.size(), false, most, tally, finds, out);
   przez2.commit(out.przez2);
   przez8.commit(out.przez8);
-  noteFinds(result, finds, stretch.bytes, jhwh);
+  noteFinds(result, finds, stretch, jhwh);
   jhwh.skip(done);
   return done > 0;
 }
@@ -135,12 +136,11 @@ Classification classify(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedWr
   Tally tally;
   while (!limit || tally.classified < *limit) {
     const std::uint64_t most = limit ? *limit - tally.classified : UINT64_MAX;
-    const NumeralScanner::Stretch stretch = jhwh.stretchAhead();
-    if (!stretch.bytes.empty() &&
-        classifyInOneGo(jhwh, stretch, przez2, przez8, most, tally, result)) {
+    const std::string_view stretch = jhwh.stretchAhead();
+    if (!stretch.empty() && classifyInOneGo(jhwh, stretch, przez2, przez8, most, tally, result)) {
       continue;
     }
-    // A numeral across blocks, given whole or in pieces.
+    // The numeral that runs to the end of the block, given whole or in pieces.
     Numeral liczba = jhwh.next();
     if (liczba.length == 0) break;
     if (liczba.continues) {

@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "test_support.hpp"
 
@@ -20,10 +22,19 @@ struct Outcome {
   std::string przez8;
 };
 
-Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit = std::nullopt) {
-  NumeralScanner jhwh(list, 5);  // small blocks, so that numerals cross block boundaries
+// How a classification reads and writes.
+struct ReadingSetup {
+  std::size_t block_size;
+  std::size_t writer_capacity;
+  ScanPath path;
+};
+
+Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
+                     const ReadingSetup& setup) {
+  NumeralScanner jhwh(list, setup.block_size, setup.path);
   StringSink przez2_sink, przez8_sink;
-  BufferedWriter przez2(przez2_sink, 8), przez8(przez8_sink, 8);
+  BufferedWriter przez2(przez2_sink, setup.writer_capacity);
+  BufferedWriter przez8(przez8_sink, setup.writer_capacity);
   Outcome outcome{classify(jhwh, przez2, przez8, limit), {}, {}};
   przez2.finish();
   przez8.finish();
@@ -32,9 +43,68 @@ Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit = std:
   return outcome;
 }
 
+// The ways a list can be read: numerals across small blocks one by one, in pieces into small
+// writers; whole blocks in one go with each scan path; and blocks in one go only in parts, as
+// much as the writers have room for.
+std::vector<ReadingSetup> everySetup() {
+  std::vector<ReadingSetup> setups{{5, 8, fastestScanPath()}, {4099, 300, fastestScanPath()}};
+  for (const ScanPath path : scanPathsOfThisProcessor()) {
+    setups.push_back({NumeralScanner::kDefaultBlockSize, BufferedWriter::kDefaultCapacity, path});
+  }
+  return setups;
+}
+
+void expectSameExcerpt(const NumeralExcerpt& found, const NumeralExcerpt& expected,
+                       const std::string& what) {
+  EXPECT_EQ(found.head, expected.head) << what;
+  EXPECT_EQ(found.tail, expected.tail) << what;
+  EXPECT_EQ(found.length, expected.length) << what;
+}
+
+void expectSameOutcome(const Outcome& found, const Outcome& expected, const std::string& what) {
+  const Classification& f = found.result;
+  const Classification& e = expected.result;
+  EXPECT_EQ(found.przez2, expected.przez2) << what;
+  EXPECT_EQ(found.przez8, expected.przez8) << what;
+  EXPECT_EQ(f.classified, e.classified) << what;
+  EXPECT_EQ(f.even, e.even) << what;
+  EXPECT_EQ(f.divisible_by_8, e.divisible_by_8) << what;
+  EXPECT_EQ(f.pdpnkt1, e.pdpnkt1) << what;
+  EXPECT_EQ(f.holding_other_bytes, e.holding_other_bytes) << what;
+  EXPECT_EQ(f.longer_than_32, e.longer_than_32) << what;
+  EXPECT_EQ(f.minn, e.minn) << what;
+  EXPECT_EQ(f.minnn, e.minnn) << what;
+  EXPECT_EQ(f.maxx, e.maxx) << what;
+  EXPECT_EQ(f.maxxx, e.maxxx) << what;
+  expectSameExcerpt(f.smallest_numeral, e.smallest_numeral, what + ", smallest");
+  expectSameExcerpt(f.largest_numeral, e.largest_numeral, what + ", largest");
+  ASSERT_EQ(f.first_other_byte.has_value(), e.first_other_byte.has_value()) << what;
+  if (f.first_other_byte) {
+    EXPECT_EQ(f.first_other_byte->byte, e.first_other_byte->byte) << what;
+    EXPECT_EQ(f.first_other_byte->position, e.first_other_byte->position) << what;
+    EXPECT_EQ(f.first_other_byte->place.line, e.first_other_byte->place.line) << what;
+    EXPECT_EQ(f.first_other_byte->place.column, e.first_other_byte->place.column) << what;
+  }
+  EXPECT_EQ(f.list_goes_on, e.list_goes_on) << what;
+}
+
+// Classifies `list` in every setup, expects the same outcome of each, and returns it.
 Outcome classifyList(const std::string& list, std::optional<std::uint64_t> limit = std::nullopt) {
-  StringSource source(list);
-  return classifyList(source, limit);
+  const std::vector<ReadingSetup> setups = everySetup();
+  std::optional<Outcome> first;
+  for (const ReadingSetup& setup : setups) {
+    StringSource source(list);
+    const Outcome outcome = classifyList(source, limit, setup);
+    if (first) {
+      expectSameOutcome(outcome, *first,
+                        "block " + std::to_string(setup.block_size) + ", writers " +
+                            std::to_string(setup.writer_capacity) + ", " +
+                            scanPathName(setup.path) + ": " + list.substr(0, 40));
+    } else {
+      first = outcome;
+    }
+  }
+  return *first;
 }
 
 TEST(Classify, WritesEvenValuesToPrzez2AndMultiplesOf8ToPrzez8) {
@@ -172,9 +242,27 @@ TEST(Classify, ClassifiesOnlyTheNumeralsThatAreThere) {
   EXPECT_EQ(classifyList(" \n\t").result.classified, 0u);
 }
 
+TEST(Classify, ClassifiesALongListAlikeInEverySetup) {
+  // Numerals of up to 40 digits, some of them holding other bytes, a few longer than a block,
+  // and a last one that runs to the end of the list.
+  std::mt19937 random(5);
+  std::string list;
+  while (list.size() < 60000) {
+    const std::size_t length = random() % 500 == 0 ? 5000 : 1 + random() % 40;
+    for (std::size_t i = 0; i < length; ++i) list += random() % 200 == 0 ? 'x' : "01"[random() % 2];
+    list += " \t\n\r"[random() % 4];
+  }
+  list += "1000";
+  const Outcome outcome = classifyList(list);
+  EXPECT_GT(outcome.result.classified, 1000u);
+  EXPECT_EQ(classifyList(list, 1234).result.classified, 1234u);
+}
+
 TEST(Classify, PassesOnAFailureToRead) {
-  FailingSource list("0 1 10 11 100 101 110");
-  EXPECT_THROW(classifyList(list), FileError);
+  for (const ReadingSetup& setup : everySetup()) {
+    FailingSource list("0 1 10 11 100 101 110");
+    EXPECT_THROW(classifyList(list, std::nullopt, setup), FileError);
+  }
 }
 
 }  // namespace

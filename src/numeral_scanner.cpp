@@ -154,14 +154,14 @@ bool NumeralScanner::atEnd() {
   return false;
 }
 
-NumeralScanner::Stretch NumeralScanner::stretchAhead() {
+std::string_view NumeralScanner::stretchAhead() {
   if (long_.active) {
     if (!long_.finished) return {};
     long_.active = false;
   }
   if (next_found_ < found_count_) return {};
   if (scan_from_ == filled_ && !refill()) return {};
-  return {{bytes() + scan_from_, filled_ - scan_from_}, source_exhausted_};
+  return {bytes() + scan_from_, filled_ - scan_from_};
 }
 
 Numeral NumeralScanner::nextOutsideTheBlock() {

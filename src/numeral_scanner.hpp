@@ -70,19 +70,13 @@ class NumeralScanner {
   // Returns true when no numeral is left; reads on only as far as the next numeral's first byte.
   bool atEnd();
 
-  // Bytes of the list whose numerals can be classified in one go, and whether the list ends
-  // with them. kBlockPadding bytes can be read after them.
-  struct Stretch {
-    std::string_view bytes;
-    bool ends_list = false;
-  };
-
-  // Returns the rest of the block, when no numeral of it has been found for next() and no
-  // numeral in pieces is under way; otherwise, or at the end of the list, an empty stretch. The
-  // stretch begins after the numerals given so far, its first byte may begin a numeral, and its
-  // last numeral may go on in the next block. It stays valid until the next call other than
-  // firstOtherByte() or excerptOf().
-  Stretch stretchAhead();
+  // Returns the rest of the block, a stretch of the list whose numerals can be classified in one
+  // go, when no numeral of it has been found for next() and no numeral in pieces is under way;
+  // otherwise, or at the end of the list, an empty one. The stretch begins after the numerals
+  // given so far, its first byte may begin a numeral, its last numeral may go on in the next
+  // block, and kBlockPadding bytes can be read after it. It stays valid until the next call
+  // other than firstOtherByte(), excerptOf() or path().
+  std::string_view stretchAhead();
 
   // Takes the first `size` bytes of the stretch last returned as given: next() and stretchAhead()
   // go on after them. Requires `size` to be at most its size, and to end it or fall on no
