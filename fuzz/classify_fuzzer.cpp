@@ -109,15 +109,23 @@ void requireReference(const Classification& result, const std::string& przez2,
 
 }  // namespace
 
+// The first byte chooses how the list is read: bits 0 to 5 a size, bit 6 writers of the
+// default size rather than small ones, bit 7 blocks of 1 to 64 KiB, of several batches, rather
+// than small blocks that split numerals across them. The second chooses the scan path.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t block_size = 1 + data[0] % 64;  // small blocks split numerals across them
-  const std::string_view list(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (size < 2) return 0;
+  const std::size_t size_choice = data[0] & 63;
+  const std::size_t block_size = (data[0] & 128) != 0 ? 1024 * (1 + size_choice) : 1 + size_choice;
+  const std::size_t writer_capacity =
+      (data[0] & 64) != 0 ? BufferedWriter::kDefaultCapacity : 16 + 8 * size_choice;
+  const std::vector<ScanPath> paths = scanPathsOfThisProcessor();
+  const ScanPath path = paths[data[1] % paths.size()];
+  const std::string_view list(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   StringSource source(list);
-  NumeralScanner jhwh(source, block_size);
+  NumeralScanner jhwh(source, block_size, path);
   StringSink przez2_sink, przez8_sink;
-  BufferedWriter przez2(przez2_sink, 16), przez8(przez8_sink, 16);
+  BufferedWriter przez2(przez2_sink, writer_capacity), przez8(przez8_sink, writer_capacity);
   const Classification result = classify(jhwh, przez2, przez8, std::nullopt);
   przez2.finish();
   przez8.finish();
