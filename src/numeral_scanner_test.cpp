@@ -141,6 +141,37 @@ TEST(NumeralScanner, KeepsANumeralLongerThanManyBlocksWhole) {
   EXPECT_EQ(scanAll(" " + numeral + "\n1", 16), (std::vector<std::string>{numeral, "1"}));
 }
 
+TEST(NumeralScanner, HandsOutWhatIsLeftOfTheBlockAsAStretch) {
+  StringSource source("10 11 0\n1111 0");
+  NumeralScanner jhwh(source, 8);
+  EXPECT_EQ(jhwh.stretchAhead(), "10 11 0\n");
+  jhwh.skip(5);  // "10 11" classified in one go
+  EXPECT_EQ(jhwh.next().text, "0");
+  EXPECT_EQ(jhwh.stretchAhead(), "1111 0");  // the next block
+  jhwh.skip(4);
+  EXPECT_EQ(jhwh.next().text, "0");  // which may have gone on in a block after
+  EXPECT_EQ(jhwh.next().length, 0u);
+  EXPECT_EQ(jhwh.stretchAhead(), "");
+}
+
+TEST(NumeralScanner, HandsOutNoStretchWhileNextHasNumeralsInHand) {
+  StringSource source("1 10 11 0");
+  NumeralScanner jhwh(source, 64);
+  EXPECT_EQ(jhwh.next().text, "1");
+  EXPECT_EQ(jhwh.stretchAhead(), "");
+  EXPECT_EQ(jhwh.next().text, "10");
+}
+
+TEST(NumeralScanner, HandsOutNoStretchWhileANumeralComesInPieces) {
+  StringSource source("1111111111 0");
+  NumeralScanner jhwh(source, 4);
+  EXPECT_TRUE(jhwh.next().continues);
+  EXPECT_EQ(jhwh.stretchAhead(), "");
+  while (jhwh.next().continues) {
+  }
+  EXPECT_EQ(jhwh.stretchAhead(), " 0");  // the rest of the block after the last piece
+}
+
 TEST(NumeralScanner, ReportsAFailingSource) {
   FailingSource source("1 10 11");
   NumeralScanner scanner(source, 3);
