@@ -98,8 +98,7 @@ std::size_t leadingText(ScanPath path, const char* bytes, std::size_t size) {
   return functionsOf(path).leading_text(bytes, size);
 }
 
-std::size_t classifyStretch(ScanPath path, const char* bytes, std::size_t size, bool ends_at_size,
-                            std::uint64_t most, Tally& tally, StretchFinds& finds,
-                            LineOutputs& out) {
-  return functionsOf(path).classify_stretch(bytes, size, ends_at_size, most, tally, finds, out);
+std::size_t classifyStretch(ScanPath path, const char* bytes, std::size_t size, std::uint64_t most,
+                            Tally& tally, StretchFinds& finds, LineOutputs& out) {
+  return functionsOf(path).classify_stretch(bytes, size, most, tally, finds, out);
 }

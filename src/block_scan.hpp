@@ -85,10 +85,10 @@ inline std::size_t lineRoomFor(std::size_t size) { return 2 * size + 128; }
 // Classifies the numerals of `bytes[0, size)` in order, at most `most` of them, into `tally`:
 // writes each with an even value, and a line end, to `out.przez2`, and each with a value
 // divisible by 8 to `out.przez8`, and moves them on past what they hold; each needs
-// lineRoomFor(size) bytes of room. Notes in `finds` (reset by the caller) where its numerals beat
+// lineRoomFor(size) bytes of room. Notes in `finds`, which comes empty, where its numerals beat
 // the extremes and where the first holding other bytes stands. A numeral that runs to `size` is
-// classified only when `ends_at_size`. Returns the end of the last numeral classified when it
-// stopped at `most`, otherwise the start of the numeral left, or else `size`.
-std::size_t classifyStretch(ScanPath path, const char* bytes, std::size_t size, bool ends_at_size,
-                            std::uint64_t most, Tally& tally, StretchFinds& finds,
-                            LineOutputs& out);
+// left, as it may go on. Requires the first byte to begin a numeral or be whitespace, and
+// kBlockPadding readable bytes after the stretch. Returns the end of the last numeral classified
+// when it stopped at `most`, otherwise the start of the numeral left, or else `size`.
+std::size_t classifyStretch(ScanPath path, const char* bytes, std::size_t size, std::uint64_t most,
+                            Tally& tally, StretchFinds& finds, LineOutputs& out);

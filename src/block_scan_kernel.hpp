@@ -15,9 +15,8 @@
 struct ScanFunctions {
   std::size_t (*find_numerals)(const char* bytes, std::size_t size, FoundNumeral* found);
   std::size_t (*leading_text)(const char* bytes, std::size_t size);
-  std::size_t (*classify_stretch)(const char* bytes, std::size_t size, bool ends_at_size,
-                                  std::uint64_t most, Tally& tally, StretchFinds& finds,
-                                  LineOutputs& out);
+  std::size_t (*classify_stretch)(const char* bytes, std::size_t size, std::uint64_t most,
+                                  Tally& tally, StretchFinds& finds, LineOutputs& out);
 };
 
 namespace {
@@ -267,9 +266,8 @@ inline void copyLineTwice(const char* text, std::size_t length, char* to_1, char
 }
 
 template <typename Chunks>
-inline std::size_t classifyStretchWith(const char* bytes, std::size_t size, bool ends_at_size,
-                                       std::uint64_t most, Tally& tally, StretchFinds& finds,
-                                       LineOutputs& out) {
+inline std::size_t classifyStretchWith(const char* bytes, std::size_t size, std::uint64_t most,
+                                       Tally& tally, StretchFinds& finds, LineOutputs& out) {
   constexpr std::size_t kLineEndSize = platform::kLineEnd.size();
   static_assert(kLineEndSize == 1 || kLineEndSize == 2);
   if (most == 0) return 0;
@@ -307,7 +305,7 @@ inline std::size_t classifyStretchWith(const char* bytes, std::size_t size, bool
     ++counts.classified;
     return --left != 0;
   };
-  const std::size_t stopped = walkNumerals<Chunks>(bytes, size, ends_at_size, visit);
+  const std::size_t stopped = walkNumerals<Chunks>(bytes, size, false, visit);
   tally = counts;
   out = {przez2, przez8};
   return stopped;
@@ -322,9 +320,9 @@ ScanFunctions scanFunctionsWith() {
             return findNumeralsWith<Chunks>(bytes, size, found);
           },
           [](const char* bytes, std::size_t size) { return leadingTextWith<Chunks>(bytes, size); },
-          [](const char* bytes, std::size_t size, bool ends_at_size, std::uint64_t most,
-             Tally& tally, StretchFinds& finds, LineOutputs& out) {
-            return classifyStretchWith<Chunks>(bytes, size, ends_at_size, most, tally, finds, out);
+          [](const char* bytes, std::size_t size, std::uint64_t most, Tally& tally,
+             StretchFinds& finds, LineOutputs& out) {
+            return classifyStretchWith<Chunks>(bytes, size, most, tally, finds, out);
           }};
 }
 

@@ -133,30 +133,29 @@ struct StretchOutcome {
 };
 
 // Classifies `block` as a stretch the way `path` does, after `before` has been counted.
-StretchOutcome classifiedStretch(ScanPath path, const std::string& block, bool ends_at_size,
-                                 std::uint64_t most, const Tally& before = {}) {
+StretchOutcome classifiedStretch(ScanPath path, const std::string& block, std::uint64_t most,
+                                 const Tally& before = {}) {
   const std::string padded = block + std::string(kBlockPadding, '1');
   std::string przez2(lineRoomFor(block.size()), '\0');
   std::string przez8(lineRoomFor(block.size()), '\0');
   LineOutputs out{przez2.data(), przez8.data()};
   StretchOutcome outcome;
   outcome.tally = before;
-  outcome.stopped = classifyStretch(path, padded.data(), block.size(), ends_at_size, most,
-                                    outcome.tally, outcome.finds, out);
+  outcome.stopped =
+      classifyStretch(path, padded.data(), block.size(), most, outcome.tally, outcome.finds, out);
   outcome.przez2 = przez2.substr(0, static_cast<std::size_t>(out.przez2 - przez2.data()));
   outcome.przez8 = przez8.substr(0, static_cast<std::size_t>(out.przez8 - przez8.data()));
   return outcome;
 }
 
 // The same, worked out from the reference numerals of `block`.
-StretchOutcome referenceStretch(const std::string& block, bool ends_at_size, std::uint64_t most,
+StretchOutcome referenceStretch(const std::string& block, std::uint64_t most,
                                 const Tally& before = {}) {
   std::vector<FoundNumeral> numerals = referenceNumerals(block);
   StretchOutcome outcome;
   outcome.tally = before;
   outcome.stopped = block.size();
-  if (!numerals.empty() && numerals.back().start + numerals.back().length == block.size() &&
-      !ends_at_size) {
+  if (!numerals.empty() && numerals.back().start + numerals.back().length == block.size()) {
     outcome.stopped = numerals.back().start;  // it may go on past the stretch
     numerals.pop_back();
   }
@@ -226,11 +225,10 @@ TEST(ClassifyStretch, EveryPathClassifiesAsTheReferenceDoes) {
   for (int round = 0; round < 60; ++round) {
     const std::string block =
         randomBlock(random, round % 3 == 0 ? 20000 : 700, round % 4 == 0 ? 9000 : 70);
-    const bool ends_at_size = round % 2 == 0;
     const std::uint64_t most = round % 5 == 0 ? random() % 50 : UINT64_MAX;
-    const StretchOutcome expected = referenceStretch(block, ends_at_size, most);
+    const StretchOutcome expected = referenceStretch(block, most);
     for (const ScanPath path : scanPathsOfThisProcessor()) {
-      expectSameStretch(classifiedStretch(path, block, ends_at_size, most), expected,
+      expectSameStretch(classifiedStretch(path, block, most), expected,
                         std::string(scanPathName(path)) + " round " + std::to_string(round));
     }
   }
@@ -242,12 +240,12 @@ TEST(ClassifyStretch, CarriesOnTheTallyOfTheStretchesBefore) {
   before.other_bytes = 1;  // so the first here holding other bytes is not the list's first
   before.smallest = 1;
   before.largest = 5;
-  const std::string block = "1x 0 110 1";  // 1, 0 and 6: only 0 and 6 beat the extremes
-  const StretchOutcome expected = referenceStretch(block, true, UINT64_MAX, before);
+  const std::string block = "1x 0 110 1 ";  // 1, 0 and 6: only 0 and 6 beat the extremes
+  const StretchOutcome expected = referenceStretch(block, UINT64_MAX, before);
   EXPECT_FALSE(expected.finds.first_holding_other_bytes.found);
   EXPECT_EQ(expected.finds.smallest.position, 11u);
   for (const ScanPath path : scanPathsOfThisProcessor()) {
-    expectSameStretch(classifiedStretch(path, block, true, UINT64_MAX, before), expected,
+    expectSameStretch(classifiedStretch(path, block, UINT64_MAX, before), expected,
                       scanPathName(path));
   }
 }
@@ -255,23 +253,22 @@ TEST(ClassifyStretch, CarriesOnTheTallyOfTheStretchesBefore) {
 TEST(ClassifyStretch, StopsWhereTheTableSays) {
   const struct {
     std::string block;
-    bool ends_at_size;
     std::uint64_t most;
     std::size_t stopped;
   } cases[] = {
-      {"10 11 0", true, UINT64_MAX, 7},   // all of it
-      {"10 11 0", false, UINT64_MAX, 6},  // the last numeral may go on
-      {"10 11 0 ", false, UINT64_MAX, 8},
-      {"10 11 0", true, 2, 5},  // after the second numeral
-      {"10 11 0", true, 0, 0},
-      {"   ", false, UINT64_MAX, 3},
-      {std::string(5000, '1'), false, UINT64_MAX, 0},  // one numeral, longer than a batch
-      {std::string(5000, '1') + " 1", true, 1, 5000},
-      {"  " + std::string(5000, '1'), false, UINT64_MAX, 2},
+      {"10 11 0 ", UINT64_MAX, 8},  // all of it
+      {"10 11 0", UINT64_MAX, 6},   // the last numeral may go on
+      {"10 11 0 ", 2, 5},           // after the second numeral
+      {"10 11 0 ", 0, 0},
+      {"   ", UINT64_MAX, 3},
+      {std::string(5000, '1'), UINT64_MAX, 0},  // one numeral, longer than a batch
+      {std::string(5000, '1') + " 1", UINT64_MAX, 5001},
+      {std::string(5000, '1') + " 1", 1, 5000},
+      {"  " + std::string(5000, '1'), UINT64_MAX, 2},
   };
   for (const auto& c : cases) {
     for (const ScanPath path : scanPathsOfThisProcessor()) {
-      EXPECT_EQ(classifiedStretch(path, c.block, c.ends_at_size, c.most).stopped, c.stopped)
+      EXPECT_EQ(classifiedStretch(path, c.block, c.most).stopped, c.stopped)
           << scanPathName(path) << " " << c.block.substr(0, 20);
     }
   }

@@ -94,7 +94,7 @@ bool classifyInOneGo(NumeralScanner& jhwh, std::string_view stretch, BufferedWri
   }
   StretchFinds finds;
   const std::size_t done =
-      classifyStretch(jhwh.path(), stretch.data(), stretch.size(), false, most, tally, finds, out);
+      classifyStretch(jhwh.path(), stretch.data(), stretch.size(), most, tally, finds, out);
   przez2.commit(out.przez2);
   przez8.commit(out.przez8);
   noteFinds(result, finds, stretch, jhwh);
