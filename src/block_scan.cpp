@@ -13,7 +13,7 @@ namespace {
 
 bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-struct PlainChunks {
+struct PlainChunks : OffsetsEightAtATime {
   static ChunkMasks masks(const char* bytes) {
     ChunkMasks masks{0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
@@ -22,9 +22,6 @@ struct PlainChunks {
       masks.ones |= std::uint64_t{bytes[i] == '1'} << i;
     }
     return masks;
-  }
-  static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
-    writeOffsetsEightAtATime(bits, base, offsets);
   }
 };
 

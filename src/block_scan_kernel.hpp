@@ -71,18 +71,22 @@ struct Batch {
   std::size_t end_count;
 };
 
-// Writes the offsets of the set bits of `bits`, plus `base`, to `offsets`, eight at a time
-// whether set or not, as most chunks hold fewer numerals; at most kOffsetsWritten of them.
-inline void writeOffsetsEightAtATime(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
-  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;  // keeps the count of a 0 defined
-  for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
-    for (unsigned i = 0; i < 8; ++i, bits &= bits - 1) {
-      offsets[i] =
-          static_cast<std::uint16_t>(base + static_cast<unsigned>(__builtin_ctzll(bits | kTop)));
+// Writes the offsets of the set bits of a chunk for ways that have no faster means: eight at a
+// time whether set or not, as most chunks hold fewer numerals.
+struct OffsetsEightAtATime {
+  // Writes the offsets of the set bits of `bits`, plus `base`, to `offsets`: at most
+  // kOffsetsWritten of them.
+  static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;  // keeps the count of a 0 defined
+    for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
+      for (unsigned i = 0; i < 8; ++i, bits &= bits - 1) {
+        offsets[i] =
+            static_cast<std::uint16_t>(base + static_cast<unsigned>(__builtin_ctzll(bits | kTop)));
+      }
+      if (bits == 0) return;
     }
-    if (bits == 0) return;
   }
-}
+};
 
 // Gathers the figures of the batch `bytes[0, size)`, where size <= kBatchBytes, whose first
 // byte begins a numeral or is whitespace. A numeral that runs to `size` gets no end.
@@ -313,7 +317,8 @@ inline std::size_t classifyStretchWith(const char* bytes, std::size_t size, std:
 
 // Returns the functions of the way of scanning that `Chunks` gives the figures of chunks for:
 // ChunkMasks Chunks::masks(const char* chunk), and void Chunks::writeOffsets(std::uint64_t bits,
-// unsigned base, std::uint16_t* offsets) that works as writeOffsetsEightAtATime() does.
+// unsigned base, std::uint16_t* offsets) that works as OffsetsEightAtATime's does, which a way
+// may take by deriving from it.
 template <typename Chunks>
 ScanFunctions scanFunctionsWith() {
   return {[](const char* bytes, std::size_t size, FoundNumeral* found) {

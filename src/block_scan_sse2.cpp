@@ -12,27 +12,21 @@ std::uint64_t maskOf(__m128i a, __m128i b, __m128i c, __m128i d) {
          static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(d))) << 48;
 }
 
-ChunkMasks masksOf(const char* bytes) {
-  __m128i whitespace[4], zeros[4], ones[4];
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-    // Signed compares: bytes from 0x80 up are negative, so none is taken for a control.
-    const __m128i control =
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(8)), _mm_cmplt_epi8(v, _mm_set1_epi8(14)));
-    whitespace[i] = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-    zeros[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('0'));
-    ones[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('1'));
-  }
-  return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]),
-          maskOf(zeros[0], zeros[1], zeros[2], zeros[3]),
-          maskOf(ones[0], ones[1], ones[2], ones[3])};
-}
-
-// The offsets of set bits come eight at a time.
-struct Sse2Chunks {
-  static ChunkMasks masks(const char* bytes) { return masksOf(bytes); }
-  static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
-    writeOffsetsEightAtATime(bits, base, offsets);
+struct Sse2Chunks : OffsetsEightAtATime {
+  static ChunkMasks masks(const char* bytes) {
+    __m128i whitespace[4], zeros[4], ones[4];
+    for (int i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+      // Signed compares: bytes from 0x80 up are negative, so none is taken for a control.
+      const __m128i control =
+          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(8)), _mm_cmplt_epi8(v, _mm_set1_epi8(14)));
+      whitespace[i] = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+      zeros[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('0'));
+      ones[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('1'));
+    }
+    return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]),
+            maskOf(zeros[0], zeros[1], zeros[2], zeros[3]),
+            maskOf(ones[0], ones[1], ones[2], ones[3])};
   }
 };
 
