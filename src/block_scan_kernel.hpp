@@ -183,23 +183,40 @@ inline std::size_t leadingTextWith(const char* bytes, std::size_t size) {
   return size;
 }
 
-// Visits the numeral bytes[0, end), at least 64 bytes long, which stands at `from` of the
-// stretch; returns what visit does.
-template <typename Chunks, typename Visit>
-inline bool visitLongNumeral(const char* bytes, std::size_t end, std::size_t from, Visit& visit) {
-  std::size_t zeros = 0;
-  std::uint64_t other = 0;
-  for (std::size_t base = 0; base < end; base += 64) {
+// A numeral of a batch's length or more, walked over on its own.
+struct LongNumeral {
+  std::size_t end;    // the offset of the byte after it
+  std::size_t zeros;  // its '0' bytes
+  bool other;         // it holds a byte other than '0' and '1'
+};
+
+// Returns the numeral that starts at bytes[0] and ends at the first whitespace or at `size`,
+// counted in one pass over it.
+template <typename Chunks>
+inline LongNumeral measureLongNumeral(const char* bytes, std::size_t size) {
+  LongNumeral numeral{size, 0, false};
+  for (std::size_t base = 0; base < size; base += 64) {
     const ChunkMasks masks = Chunks::masks(bytes + base);
-    const std::uint64_t inside =
-        bitsBelow(end - base < 64 ? static_cast<unsigned>(end - base) : 64);
-    zeros += bitCount(masks.zeros & inside);
-    other |= ~(masks.zeros | masks.ones) & inside;
+    std::uint64_t inside = bitsBelow(size - base < 64 ? static_cast<unsigned>(size - base) : 64);
+    const std::uint64_t whitespace = masks.whitespace & inside;
+    if (whitespace != 0) {
+      const auto end = static_cast<unsigned>(__builtin_ctzll(whitespace));
+      inside = bitsBelow(end);
+      numeral.end = base + end;
+    }
+    numeral.zeros += bitCount(masks.zeros & inside);
+    numeral.other = numeral.other || (~(masks.zeros | masks.ones) & inside) != 0;
+    if (whitespace != 0) break;
   }
-  // Its last 32 digits, the last one in bit 0 once reversed.
-  const std::uint64_t last_ones = Chunks::masks(bytes + end - 64).ones;
-  const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(reversedBits(last_ones)));
-  return visit(from, from + end, zeros, other != 0, value);
+  return numeral;
+}
+
+// The value of a numeral of 64 bytes or more whose last byte is just before `end`: its last 32
+// digits, the last one in bit 0 once reversed.
+template <typename Chunks>
+inline std::int32_t valueEndingAt(const char* end) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(reversedBits(Chunks::masks(end - 64).ones)));
 }
 
 // Walks the numerals of bytes[0, size) in order, calling visit(start, end, zeros, other, value)
@@ -231,10 +248,13 @@ template <typename Chunks, typename Visit>
       return from;  // one numeral, which runs to `size`
     } else {
       // One numeral, at least as long as a batch.
-      const std::size_t end = leadingTextWith<Chunks>(bytes + from, size - from);
-      if (end == size - from && !ends_at_size) return from;
-      if (!visitLongNumeral<Chunks>(bytes + from, end, from, visit)) return from + end;
-      from += end;
+      const LongNumeral numeral = measureLongNumeral<Chunks>(bytes + from, size - from);
+      if (numeral.end == size - from && !ends_at_size) return from;
+      const std::size_t end = from + numeral.end;
+      if (!visit(from, end, numeral.zeros, numeral.other, valueEndingAt<Chunks>(bytes + end))) {
+        return end;
+      }
+      from = end;
     }
   }
   return size;
