@@ -164,15 +164,19 @@ std::string_view NumeralScanner::stretchAhead() {
   return {bytes() + scan_from_, filled_ - scan_from_};
 }
 
-Numeral NumeralScanner::nextOutsideTheBlock() {
+Numeral NumeralScanner::next() {
   if (long_.active && !long_.finished) return nextPiece();
   long_.active = false;
   if (atEnd()) return {};
   const FoundNumeral& found = found_[next_found_++];
-  if (found_base_ + found.start + found.length == filled_ && !source_exhausted_) {
-    return nextAcrossBlocks(found_base_ + found.start);
-  }
-  return numeralAt(found);
+  const std::size_t start = found_base_ + found.start;
+  if (start + found.length == filled_ && !source_exhausted_) return nextAcrossBlocks(start);
+  return {{bytes() + start, found.length},
+          found.length,
+          found.value,
+          found.more_zeros,
+          found.other_bytes,
+          false};
 }
 
 Numeral NumeralScanner::nextAcrossBlocks(std::size_t start) {

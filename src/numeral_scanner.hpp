@@ -56,16 +56,7 @@ class NumeralScanner {
   // Returns the next numeral, or the next piece of one longer than the block, or one of length 0
   // at the end of the list. Its text stays valid until the next call of next() or atEnd().
   // Throws FileError when the source fails.
-  Numeral next() {
-    if (next_found_ < found_count_ && !long_.active) {
-      const FoundNumeral& found = found_[next_found_];
-      if (found_base_ + found.start + found.length < filled_) {  // the common case, kept inline
-        ++next_found_;
-        return numeralAt(found);
-      }
-    }
-    return nextOutsideTheBlock();
-  }
+  Numeral next();
 
   // Returns true when no numeral is left; reads on only as far as the next numeral's first byte.
   bool atEnd();
@@ -102,18 +93,6 @@ class NumeralScanner {
   NumeralExcerpt excerptOf(std::string_view text) const;
 
  private:
-  // Returns next() for a numeral that isn't simply the next one found in the block.
-  Numeral nextOutsideTheBlock();
-
-  // Returns the numeral of the block that `found` tells of.
-  Numeral numeralAt(const FoundNumeral& found) {
-    return {{bytes() + found_base_ + found.start, found.length},
-            found.length,
-            found.value,
-            found.more_zeros,
-            found.other_bytes,
-            false};
-  }
   // Returns the numeral that starts at `start` and runs past the end of the block, whole when it
   // is no longer than the block, or else its first piece.
   Numeral nextAcrossBlocks(std::size_t start);
