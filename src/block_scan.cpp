@@ -1,9 +1,11 @@
 #include "block_scan.hpp"
 
 #include "block_scan_kernel.hpp"
+#include "compiled_features.hpp"
 
 #if defined(KLASYFIKATOR_X86_SCANS)
-// Each built for its own processor features, in a file of its own.
+// Each built for its own processor features, in a file of its own (kScanPathTargets); to be
+// called only once the processor is known to have what its way needs.
 ScanFunctions sse2ScanFunctions();
 ScanFunctions avx2ScanFunctions();
 ScanFunctions avx512ScanFunctions();
@@ -27,60 +29,39 @@ struct PlainChunks : OffsetsEightAtATime {
 
 }  // namespace
 
-std::vector<ScanPath> scanPathsOfThisProcessor() {
-  std::vector<ScanPath> paths{ScanPath::kPlain};
-#if defined(KLASYFIKATOR_X86_SCANS)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("sse2")) paths.push_back(ScanPath::kSse2);
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
-    paths.push_back(ScanPath::kAvx2);
-  }
-  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
-      __builtin_cpu_supports("popcnt")) {
-    paths.push_back(ScanPath::kAvx512);
-  }
-#endif
-  return paths;
-}
-
-ScanPath fastestScanPath() {
-  static const ScanPath fastest = scanPathsOfThisProcessor().back();
-  return fastest;
-}
-
-const char* scanPathName(ScanPath path) {
-  switch (path) {
-    case ScanPath::kSse2:
-      return "SSE2";
-    case ScanPath::kAvx2:
-      return "AVX2";
-    case ScanPath::kAvx512:
-      return "AVX-512";
-    case ScanPath::kPlain:
-      break;
-  }
-  return "plain";
-}
-
 namespace {
 
-// Returns the functions of `path`.
+// The plain way is built as the rest of the program is: for what every processor of the target
+// has, so that the 32-bit program runs on processors without SSE2.
+#if defined(__x86_64__)
+constexpr FeatureSet kEveryProcessorHas = scan_path_needs::kSse2;
+#else
+constexpr FeatureSet kEveryProcessorHas{};
+#endif
+static_assert(kEveryProcessorHas.holds(kCompiledFeatures),
+              "the program is built for processor features that not every processor has");
+
+// Returns the functions of `path`, made the first time they are asked for, so that no code of a
+// way runs before the way is chosen.
 const ScanFunctions& functionsOf(ScanPath path) {
-#if defined(KLASYFIKATOR_X86_SCANS)
-  static const ScanFunctions sse2 = sse2ScanFunctions();
-  static const ScanFunctions avx2 = avx2ScanFunctions();
-  static const ScanFunctions avx512 = avx512ScanFunctions();
   switch (path) {
-    case ScanPath::kSse2:
+#if defined(KLASYFIKATOR_X86_SCANS)
+    case ScanPath::kSse2: {
+      static const ScanFunctions sse2 = sse2ScanFunctions();
       return sse2;
-    case ScanPath::kAvx2:
+    }
+    case ScanPath::kAvx2: {
+      static const ScanFunctions avx2 = avx2ScanFunctions();
       return avx2;
-    case ScanPath::kAvx512:
+    }
+    case ScanPath::kAvx512: {
+      static const ScanFunctions avx512 = avx512ScanFunctions();
       return avx512;
-    case ScanPath::kPlain:
+    }
+#endif
+    default:
       break;
   }
-#endif
   static const ScanFunctions plain = scanFunctionsWith<PlainChunks>();
   return plain;
 }

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "scan_paths.hpp"
 
 // One numeral of a block: a maximal run of bytes other than whitespace (space, tab, line feed,
 // vertical tab, form feed, carriage return).
@@ -15,19 +16,9 @@ struct FoundNumeral {
   std::int32_t value;    // naDziesietny() of it
   bool more_zeros;       // czyWiecej() of it
   bool other_bytes;      // it holds a byte other than '0' and '1'
+
+  bool operator==(const FoundNumeral&) const = default;
 };
-
-// The ways of scanning a block, from the slowest.
-enum class ScanPath { kPlain, kSse2, kAvx2, kAvx512 };
-
-// Returns the ways this processor can scan, kPlain first.
-std::vector<ScanPath> scanPathsOfThisProcessor();
-
-// Returns the fastest way this processor can scan.
-ScanPath fastestScanPath();
-
-// Returns the name of `path`: "plain", "SSE2", "AVX2" or "AVX-512".
-const char* scanPathName(ScanPath path);
 
 // The most numerals a block of `size` bytes can hold.
 inline std::size_t maxNumeralsIn(std::size_t size) { return size / 2 + 1; }
@@ -54,6 +45,8 @@ struct Tally {
   std::uint64_t longer_than_32 = 0;   // of more than 32 bytes
   std::int64_t smallest = INT64_MAX;  // the smallest value so far, above any before the first
   std::int64_t largest = INT64_MIN;   // the largest value so far, below any before the first
+
+  bool operator==(const Tally&) const = default;
 };
 
 // A numeral of a stretch that a classification noted.
@@ -62,6 +55,8 @@ struct NoteworthyNumeral {
   std::uint64_t position = 0;  // in the list: its Tally::classified when it came
   std::size_t start = 0;       // offset in the stretch
   std::size_t length = 0;
+
+  bool operator==(const NoteworthyNumeral&) const = default;
 };
 
 // What a classification of a stretch noted: the last numerals there to beat the extremes, and the
@@ -70,6 +65,8 @@ struct StretchFinds {
   NoteworthyNumeral smallest;
   NoteworthyNumeral largest;
   NoteworthyNumeral first_holding_other_bytes;
+
+  bool operator==(const StretchFinds&) const = default;
 };
 
 // Where the lines of a classification go next: room in two writers' buffers.

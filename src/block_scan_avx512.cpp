@@ -1,8 +1,12 @@
-// The scan of a block with AVX-512, 64 bytes at a time (built with -mavx512f -mavx512bw
-// -mavx512vbmi2 -mpopcnt -mlzcnt -mbmi).
+// The scan of a block with AVX-512, 64 bytes at a time, built with the flags that kScanPathTargets
+// gives it.
 #include <immintrin.h>
 
 #include "block_scan_kernel.hpp"
+#include "compiled_features.hpp"
+
+static_assert(targetOf(ScanPath::kAvx512).needs.holds(kCompiledFeatures),
+              "built for a feature that the checks before this way runs leave out");
 
 namespace {
 

@@ -1,7 +1,12 @@
-// The scan of a block with SSE2, 16 bytes at a time (built with -msse2).
+// The scan of a block with SSE2, 16 bytes at a time, built with the flags that kScanPathTargets
+// gives it.
 #include <emmintrin.h>
 
 #include "block_scan_kernel.hpp"
+#include "compiled_features.hpp"
+
+static_assert(targetOf(ScanPath::kSse2).needs.holds(kCompiledFeatures),
+              "built for a feature that the checks before this way runs leave out");
 
 namespace {
 

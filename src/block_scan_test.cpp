@@ -4,12 +4,38 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "binary_numerals.hpp"
 #include "platform.hpp"
+
+// How a failed comparison shows the scan's structures: found by argument-dependent lookup, so
+// beside them in the global namespace.
+std::ostream& operator<<(std::ostream& out, const FoundNumeral& n) {
+  return out << "{start " << n.start << ", length " << n.length << ", value " << n.value
+             << ", more_zeros " << n.more_zeros << ", other_bytes " << n.other_bytes << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const NoteworthyNumeral& n) {
+  if (!n.found) return out << "none";
+  return out << "{position " << n.position << ", start " << n.start << ", length " << n.length
+             << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const Tally& t) {
+  return out << "{classified " << t.classified << ", even " << t.even << ", by 8 "
+             << t.divisible_by_8 << ", more zeros " << t.more_zeros << ", other bytes "
+             << t.other_bytes << ", longer than 32 " << t.longer_than_32 << ", smallest "
+             << t.smallest << ", largest " << t.largest << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const StretchFinds& f) {
+  return out << "{smallest " << f.smallest << ", largest " << f.largest
+             << ", first holding other bytes " << f.first_holding_other_bytes << "}";
+}
 
 namespace {
 
@@ -46,13 +72,7 @@ void expectSame(const std::vector<FoundNumeral>& found, const std::vector<FoundN
                 ScanPath path) {
   ASSERT_EQ(found.size(), expected.size()) << scanPathName(path);
   for (std::size_t i = 0; i < found.size(); ++i) {
-    const auto& f = found[i];
-    const auto& e = expected[i];
-    ASSERT_EQ(f.start, e.start) << scanPathName(path) << " numeral " << i;
-    ASSERT_EQ(f.length, e.length) << scanPathName(path) << " numeral " << i;
-    ASSERT_EQ(f.value, e.value) << scanPathName(path) << " numeral " << i;
-    ASSERT_EQ(f.more_zeros, e.more_zeros) << scanPathName(path) << " numeral " << i;
-    ASSERT_EQ(f.other_bytes, e.other_bytes) << scanPathName(path) << " numeral " << i;
+    ASSERT_EQ(found[i], expected[i]) << scanPathName(path) << " numeral " << i;
   }
 }
 
@@ -190,30 +210,11 @@ StretchOutcome referenceStretch(const std::string& block, std::uint64_t most,
   return outcome;
 }
 
-void expectSameNote(const NoteworthyNumeral& found, const NoteworthyNumeral& expected,
-                    const std::string& what) {
-  ASSERT_EQ(found.found, expected.found) << what;
-  if (!found.found) return;
-  EXPECT_EQ(found.position, expected.position) << what;
-  EXPECT_EQ(found.start, expected.start) << what;
-  EXPECT_EQ(found.length, expected.length) << what;
-}
-
 void expectSameStretch(const StretchOutcome& found, const StretchOutcome& expected,
                        const std::string& what) {
   EXPECT_EQ(found.stopped, expected.stopped) << what;
-  EXPECT_EQ(found.tally.classified, expected.tally.classified) << what;
-  EXPECT_EQ(found.tally.even, expected.tally.even) << what;
-  EXPECT_EQ(found.tally.divisible_by_8, expected.tally.divisible_by_8) << what;
-  EXPECT_EQ(found.tally.more_zeros, expected.tally.more_zeros) << what;
-  EXPECT_EQ(found.tally.other_bytes, expected.tally.other_bytes) << what;
-  EXPECT_EQ(found.tally.longer_than_32, expected.tally.longer_than_32) << what;
-  EXPECT_EQ(found.tally.smallest, expected.tally.smallest) << what;
-  EXPECT_EQ(found.tally.largest, expected.tally.largest) << what;
-  expectSameNote(found.finds.smallest, expected.finds.smallest, what + ", smallest");
-  expectSameNote(found.finds.largest, expected.finds.largest, what + ", largest");
-  expectSameNote(found.finds.first_holding_other_bytes, expected.finds.first_holding_other_bytes,
-                 what + ", first holding other bytes");
+  EXPECT_EQ(found.tally, expected.tally) << what;
+  EXPECT_EQ(found.finds, expected.finds) << what;
   EXPECT_EQ(found.przez2, expected.przez2) << what;
   EXPECT_EQ(found.przez8, expected.przez8) << what;
 }
@@ -274,7 +275,56 @@ TEST(ClassifyStretch, StopsWhereTheTableSays) {
   }
 }
 
-TEST(ScanPaths, StartWithThePlainOne) {
+// Blocks whose chunks of 64 bytes are full of numeral starts and ends: the most a chunk can
+// hold (32 one-digit numerals), and numerals that end at every offset of a chunk, each on every
+// way this processor has, whichever is the fastest.
+std::vector<std::string> denseBlocks() {
+  std::vector<std::string> blocks;
+  std::string alternating;  // "0 1 0 1 ...": 32 numerals a chunk, their values alternating
+  for (int i = 0; i < 96; ++i) alternating += i % 2 == 0 ? "0 " : "1 ";
+  blocks.push_back(alternating);
+  blocks.push_back(" " + alternating);  // the same, its numerals on odd offsets
+  std::string mixed;                    // one-digit numerals with other bytes, one run to the end
+  for (int i = 0; i < 128; ++i) mixed += "01x"[i % 3] + std::string(i % 5 == 4 ? "\t" : " ");
+  blocks.push_back(mixed + "1");
+  for (std::size_t length = 1; length <= 64; ++length) {
+    // A numeral of `length` digits after every offset of the first chunk.
+    std::string block;
+    for (std::size_t offset = 0; offset < 64; ++offset) {
+      block += std::string(offset, ' ') + std::string(length - 1, '1') + "0" + "\n";
+    }
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+TEST(DenseChunks, EveryPathFindsAndClassifiesAsTheReferenceDoes) {
+  for (const std::string& block : denseBlocks()) {
+    const std::vector<FoundNumeral> expected = referenceNumerals(block);
+    const StretchOutcome expected_stretch = referenceStretch(block, UINT64_MAX);
+    for (const ScanPath path : scanPathsOfThisProcessor()) {
+      const std::string what = std::string(scanPathName(path)) + ": " + block.substr(0, 40);
+      expectSame(scanned(path, block), expected, path);
+      expectSameStretch(classifiedStretch(path, block, UINT64_MAX), expected_stretch, what);
+    }
+  }
+}
+
+TEST(DenseChunks, AChunkOfThirtyTwoNumeralsGivesEachItsOwnValue) {
+  // Written out rather than from the reference: the values of "0 1 0 1 ...".
+  std::string block;
+  for (int i = 0; i < 40; ++i) block += i % 2 == 0 ? "1 " : "0 ";
+  for (const ScanPath path : scanPathsOfThisProcessor()) {
+    const std::vector<FoundNumeral> found = scanned(path, block);
+    ASSERT_EQ(found.size(), 40u) << scanPathName(path);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].start, 2 * i) << scanPathName(path);
+      EXPECT_EQ(found[i].value, i % 2 == 0 ? 1 : 0) << scanPathName(path) << " numeral " << i;
+    }
+  }
+}
+
+TEST(ScanPaths, ThisProcessorHasThePlainOneFirst) {
   const auto paths = scanPathsOfThisProcessor();
   ASSERT_FALSE(paths.empty());
   EXPECT_EQ(paths.front(), ScanPath::kPlain);

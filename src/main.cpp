@@ -1,6 +1,8 @@
 // klasyfikator: classifies a list of binary numerals and writes the results to three files.
+#include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform.hpp"
 #include "report.hpp"
 #include "run.hpp"
+#include "scan_paths.hpp"
 
 namespace {
 
@@ -24,11 +27,21 @@ int print(std::string_view text) {
   return kFailure;
 }
 
+// Returns the way to scan the list: the fastest this processor has, or the one that
+// KLASYFIKATOR_SCAN names. Throws ScanPathError when the processor lacks what that one needs.
+ScanPath scanPathOfThisRun() {
+  const char* asked = std::getenv("KLASYFIKATOR_SCAN");
+  return chooseScanPath(asked ? std::optional<std::string>(asked) : std::nullopt,
+                        featuresOfThisProcessor());
+}
+
 // Runs the classification that `command` asks for and tells the user how it went; returns the
 // exit status.
 int classifyAndReport(const CommandLine& command) {
   try {
-    const Classification result = runClassification(command.settings);
+    RunSettings settings = command.settings;
+    settings.scan_path = scanPathOfThisRun();
+    const Classification result = runClassification(settings);
     if (!command.quiet) {
       for (const auto& notice : runNotices(result, command.settings.input, command.settings.limit,
                                            command.limit_is_default)) {

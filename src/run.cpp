@@ -47,7 +47,7 @@ Classification runClassification(const RunSettings& settings) {
   ResultFile maxmin(settings.output_folder / "maxmin.txt");
 
   // The writers come after their files, so that they are gone before the files close.
-  NumeralScanner jhwh(list);
+  NumeralScanner jhwh(list, NumeralScanner::kDefaultBlockSize, settings.scan_path);
   BufferedWriter przez2(przez2_file);
   BufferedWriter przez8(przez8_file);
   Classification result = classify(jhwh, przez2, przez8, settings.limit);

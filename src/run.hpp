@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classifier.hpp"
+#include "scan_paths.hpp"
 
 // Where a run reads and writes, and how many numerals it classifies.
 struct RunSettings {
@@ -15,6 +16,7 @@ struct RunSettings {
   std::optional<std::uint64_t> limit = 1000;    // absent: every numeral
   bool strict = false;  // a byte other than a binary digit, or a short list, is an error
   bool sync = false;    // the results reach the disk before the run ends
+  ScanPath scan_path = ScanPath::kPlain;  // one of scanPathsOfThisProcessor()
 };
 
 // Classifies the list that `settings` names and replaces, all together, "przez2.txt" (numerals of

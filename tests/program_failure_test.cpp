@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 #include <vector>
 #endif
@@ -25,6 +26,7 @@ namespace {
 
 using testing_support::expectOldResults;
 using testing_support::Invocation;
+using testing_support::kEmulator;
 using testing_support::kProgram;
 using testing_support::listOf;
 using testing_support::readFile;
@@ -105,8 +107,13 @@ TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
 // Starts the program with `arguments`, its standard input from `input` and its output thrown
 // away; returns its process id.
 pid_t startProgram(const std::vector<std::string>& arguments, int input) {
-  std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  std::vector<std::string> words;
+  std::istringstream emulator{std::string(kEmulator)};
+  for (std::string word; emulator >> word;) words.push_back(word);
+  words.push_back(kProgram.string());
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -114,7 +121,7 @@ pid_t startProgram(const std::vector<std::string>& arguments, int input) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }

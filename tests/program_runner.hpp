@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,38 @@ namespace testing_support {
 
 // The program sits beside this test program, which starts in its own folder.
 inline const std::filesystem::path kProgram = std::filesystem::absolute(KLASYFIKATOR_PROGRAM_NAME);
+
+// The program that runs the program where this machine can't by itself (an emulator with its
+// arguments, separated by spaces), or empty.
+#ifdef KLASYFIKATOR_TEST_EMULATOR
+inline constexpr std::string_view kEmulator = KLASYFIKATOR_TEST_EMULATOR;
+#else
+inline constexpr std::string_view kEmulator = "";
+#endif
+
+// Sets an environment variable for the programs started while it lives; takes it away after.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(std::string name, const std::string& value) : name_(std::move(name)) {
+#ifdef _WIN32
+    _putenv_s(name_.c_str(), value.c_str());
+#else
+    ::setenv(name_.c_str(), value.c_str(), 1);
+#endif
+  }
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+  ~EnvironmentSetting() {
+#ifdef _WIN32
+    _putenv_s(name_.c_str(), "");
+#else
+    ::unsetenv(name_.c_str());
+#endif
+  }
+
+ private:
+  std::string name_;
+};
 
 struct Invocation {
   int status;
@@ -60,6 +93,7 @@ inline Invocation runProgram(const ScratchFolder& folder, const std::string& arg
   writeFile(captures / "out", "");
   const std::string output = output_file.empty() ? (captures / "out").string() : output_file;
   std::string command = kOuterQuote + shell_prefix;
+  if (!kEmulator.empty()) command.append(kEmulator).append(" ");
   command.append(quoted(kProgram.string())).append(" ").append(arguments);
   command.append(" < ").append(quoted((captures / "in").string()));
   command.append(" > ").append(quoted(output));

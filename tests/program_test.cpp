@@ -2,12 +2,15 @@
 // leaves, what it prints and its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "program_runner.hpp"
+#include "scan_paths.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -285,6 +288,73 @@ TEST(ProgramLists, SummaryAndJsonShowNoByteThatCouldDriveATerminal) {
   EXPECT_EQ(report["smallest"]["position"], 1);
   EXPECT_EQ(report["smallest"]["numeral"],
             std::string(19, '1') + "..." + std::string(10, '1') + "\\xff\\x1b");
+}
+
+}  // namespace
+
+namespace {
+
+// A list that sends numerals down every branch of a scan: one-digit numerals packed close, long
+// ones, bytes other than 0 and 1, and every whitespace byte between them.
+std::string listForEveryBranch() {
+  std::string list;
+  const std::string whitespace = " \t\n\v\f\r";
+  for (int i = 0; i < 3000; ++i) {
+    const int kind = (i * 7) % 11;
+    const std::string numeral =
+        kind < 5    ? std::string(1, "01"[i % 2])
+        : kind < 8  ? std::string(static_cast<std::size_t>(i % 70), '1') + "0"
+        : kind < 10 ? "1x" + std::to_string(i % 2)
+                    : std::string(5000 + static_cast<std::size_t>(i), "10"[i % 2]);
+    list += numeral + whitespace.substr(static_cast<std::size_t>(i) % 6, 1 + i % 2);
+  }
+  return list;
+}
+
+TEST(ProgramScanPaths, EveryWayThisProcessorHasGivesTheSameResultsAndOthersAreRefused) {
+  const std::string list = listForEveryBranch();
+  ScratchFolder plain_folder;
+  writeFile(plain_folder / "Dane_PR2" / "liczby.txt", list);
+  {
+    const testing_support::EnvironmentSetting scan("KLASYFIKATOR_SCAN", "plain");
+    ASSERT_EQ(runProgram(plain_folder, "--all -q").status, 0);
+  }
+  const std::vector<ScanPath> paths = scanPathsOfThisProcessor();
+  for (const ScanPathTarget& target : kScanPathTargets) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    writeFile(folder / "Dane_PR2" / "liczby.txt", list);
+    const testing_support::EnvironmentSetting scan("KLASYFIKATOR_SCAN", target.name);
+    const Invocation run = runProgram(folder, "--all -q");
+    if (std::find(paths.begin(), paths.end(), target.path) == paths.end()) {
+      EXPECT_EQ(run.status, 1) << target.name;
+      EXPECT_EQ(run.err.rfind(std::string("klasyfikator: KLASYFIKATOR_SCAN=") + target.name +
+                                  ": this processor can't scan that way (",
+                              0),
+                0u)
+          << run.err;
+      expectOldResults(folder);
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << target.name << ": " << run.err;
+    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+      EXPECT_EQ(readFile(folder / name), readFile(plain_folder / name))
+          << target.name << " " << name;
+    }
+  }
+}
+
+TEST(ProgramScanPaths, AnUnknownWayIsAFailureThatNamesTheKnownOnes) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  writeFile(folder / "Dane_PR2" / "liczby.txt", listOf(1000, "10"));
+  const testing_support::EnvironmentSetting scan("KLASYFIKATOR_SCAN", "fastest");
+  const Invocation run = runProgram(folder, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "klasyfikator: KLASYFIKATOR_SCAN=fastest: no such way of scanning (known: plain, sse2, "
+            "avx2, avx512)\n");
+  expectOldResults(folder);
 }
 
 }  // namespace
