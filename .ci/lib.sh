@@ -188,3 +188,127 @@ expect_entries() {
   done
   echo "$(basename "$package"): $(wc -l <<<"$listing") entries, $* among them"
 }
+
+# The instructions that processors before AVX may lack, or run as other instructions: VEX and
+# EVEX ones (v...), AVX-512 mask ones (k...), BMI1, BMI2, LZCNT and POPCNT. (tzcnt is left out:
+# it is the encoding of "rep bsf", which compilers emit for any processor where the operand can't
+# be zero.) With `--any-sse`, every use of an MMX or SSE register too: the 32-bit baseline.
+# Prints "COUNT FUNCTION" for each function of the files named that uses them.
+functions_with_feature_instructions() {
+  local any_sse=0
+  if [[ $1 == --any-sse ]]; then any_sse=1; shift; fi
+  objdump -d --no-show-raw-insn -C "$@" | awk -v any_sse=$any_sse '
+    /^[0-9a-f]+ <.*>:$/ { fn = substr($0, index($0, "<") + 1); sub(/>:$/, "", fn); next }
+    /^ +[0-9a-f]+:\t/ {
+      split($0, parts, "\t"); split(parts[2], words, " ")
+      if (words[1] ~ /^(v[a-z]|k(mov|or|and|not|xor|shift|test|add|unpck)|blsr|blsi|blsmsk|andn|bextr|lzcnt|popcnt|bzhi|pdep|pext|sarx|shlx|shrx|rorx|mulx)/ ||
+          (any_sse && parts[2] ~ /%(x|y|z)?mm[0-9]/)) count[fn]++
+    }
+    END { for (f in count) print count[f], f }' | sort -rn
+}
+
+# The names of the functions that are a scan path's own code, run only once the path is chosen.
+readonly scan_path_functions='(Sse2Chunks|Avx2Chunks|Avx512Chunks)>|^(sse2|avx2|avx512)ScanFunctions\(\)$'
+
+# Checks that in `program` (unstripped) only the scan paths' own code uses instructions of
+# processor features, so that none runs before the check for its path.
+check_feature_instructions_confined() {
+  local program=$1 outside
+  outside=$(functions_with_feature_instructions "$program" | cut -d' ' -f2- |
+    grep -Ev "$scan_path_functions" || true)
+  [[ -z $outside ]] || fail "$program uses instructions of processor features outside the scan paths: $outside"
+  echo "$program: instructions of processor features only in the scan paths' code:"
+  functions_with_feature_instructions "$program" | cut -c1-110 | sed 's/^/  /'
+}
+
+# Checks the objects of a 32-bit build in `objects` (a folder): no code outside the scan paths'
+# files uses an MMX or SSE register or any other instruction of a processor feature, and each
+# path's file makes public only its one entry point and runs nothing at start-up.
+check_32bit_objects_confined() {
+  local objects=$1 file outside
+  for file in "$objects"/*.o*; do
+    [[ $file == *.d ]] && continue
+    if [[ $(basename "$file") == block_scan_* && $(basename "$file") != block_scan.cpp.* ]]; then
+      local public
+      # (the PIC helpers that every 32-bit Linux object carries hold no such instruction)
+      public=$(nm --defined-only --extern-only -C "$file" | awk '{ $1 = ""; $2 = ""; print substr($0, 3) }' |
+        grep -v '^__x86\.get_pc_thunk\.[a-z]*$')
+      [[ $public =~ ^_?(sse2|avx2|avx512)ScanFunctions\(\)$ ]] ||
+        fail "$file makes public more than its entry point: $public"
+      ! objdump -h "$file" | grep -Eq '\.(ctors|init_array)' || fail "$file runs code at start-up"
+      continue
+    fi
+    outside=$(functions_with_feature_instructions --any-sse "$file")
+    [[ -z $outside ]] || fail "$file uses instructions that a 32-bit processor may lack: $outside"
+  done
+  echo "$objects: outside the scan paths' files no MMX, SSE, AVX, BMI or POPCNT instruction;" \
+    "each path's file makes public only its entry point and runs nothing at start-up"
+}
+
+# Makes, in folder `into`, lists that send numerals down every branch of a scan, with the
+# generator of build/default: the example list, one-digit numerals packed 32 to 64 bytes, long
+# numerals, bytes other than 0 and 1, and every whitespace byte between numerals.
+make_scan_lists() {
+  local into=$1 generate=build/default/generate_numerals
+  cp examples/Dane_PR2/liczby.txt "$into/example.txt"
+  $generate --count 100000 --min-digits 1 --max-digits 1 --seed 2 | tr '\n' ' ' >"$into/dense.txt"
+  $generate --count 300 --min-digits 100 --max-digits 300000 --seed 3 >"$into/long.txt"
+  $generate --count 20000 --max-digits 90 --seed 4 |
+    LC_ALL=C sed -e '0~7s/1/x/' -e $'0~11s/0/\xff/' -e '0~13s/^/\x00/' >"$into/other-bytes.txt"
+  $generate --count 20000 --max-digits 70 --seed 5 |
+    LC_ALL=C awk 'BEGIN { split("32 9 10 11 12 13", codes, " ") }
+                  { printf "%s%c", $0, codes[NR % 6 + 1] }' >"$into/whitespace.txt"
+}
+
+# Runs `program` (with the words before it, such as an emulator) on the list `list` into the
+# folder `out` with KLASYFIKATOR_SCAN set to `path` (empty: the program's choice).
+classify_into() {
+  local path=$1 list=$2 out=$3
+  shift 3
+  rm -rf "$out" && mkdir -p "$out"
+  KLASYFIKATOR_SCAN=$path "$@" --all -q -i "$list" -o "$out" 2>"$out.err"
+}
+
+# Checks that `program`, run by the emulator `qemu` (qemu-x86_64 or qemu-i386) as each processor
+# model named (as MODEL=PATH,PATH: the scan paths it must offer; the model "this-machine" runs it
+# without the emulator and takes what the machine has), gives the results of the native
+# program's plain path on every list in the folder `lists`, by its own choice of path and with
+# each path it offers, and refuses the others with a message.
+check_on_processor_models() {
+  local qemu=$1 program=$2 lists=$3
+  shift 3
+  local scratch entry model expected list path
+  scratch=$(mktemp -d)
+  for list in "$lists"/*.txt; do
+    classify_into plain "$list" "$scratch/native-$(basename "$list")" build/default/klasyfikator ||
+      fail "the native program failed on $list: $(cat "$scratch/native-$(basename "$list").err")"
+  done
+  for entry in "$@"; do
+    model=${entry%%=*}
+    expected=${entry#*=}
+    local runner=("$qemu" -cpu "$model") ran=() refused=()
+    [[ $model == this-machine ]] && runner=()
+    for path in "" plain sse2 avx2 avx512; do
+      if [[ -n $path ]] && ! classify_into "$path" "$lists/example.txt" "$scratch/out" "${runner[@]}" "$program"; then
+        grep -q "KLASYFIKATOR_SCAN=$path: this processor can't scan that way" "$scratch/out.err" ||
+          fail "$model: KLASYFIKATOR_SCAN=$path failed: $(cat "$scratch/out.err")"
+        [[ $model == this-machine || ,$expected, != *,$path,* ]] ||
+          fail "$model: KLASYFIKATOR_SCAN=$path was refused, though the model offers it"
+        refused+=("$path")
+        continue
+      fi
+      [[ -z $path || $model == this-machine || ,$expected, == *,$path,* ]] ||
+        fail "$model: KLASYFIKATOR_SCAN=$path ran, though the model lacks what it needs"
+      for list in "$lists"/*.txt; do
+        classify_into "$path" "$list" "$scratch/out" "${runner[@]}" "$program" ||
+          fail "$model, scan path '${path:-its own choice}', $list: exit status $?: $(cat "$scratch/out.err")"
+        diff -r "$scratch/out" "$scratch/native-$(basename "$list")" >/dev/null ||
+          fail "$model, scan path '${path:-its own choice}': other results than the native ones on $list"
+      done
+      ran+=("${path:-its own choice}")
+    done
+    echo "$program as $model: $(IFS=,; echo "${ran[*]}" | sed 's/,/, /g') ran on $(ls "$lists"/*.txt | wc -l) lists" \
+      "with the plain path's native results; refused: $(IFS=,; echo "${refused[*]:-none}" | sed 's/,/, /g')"
+  done
+  rm -rf "$scratch"
+}

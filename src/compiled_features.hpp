@@ -6,14 +6,13 @@
 
 // Flags that enable a feature the program never checks for would let the compiler emit
 // instructions that no check guards.
-#if defined(__BMI2__) || defined(__LZCNT__) || defined(__FMA__) || defined(__F16C__) ||      \
-    defined(__AVX512VL__) || defined(__AVX512DQ__) || defined(__AVX512CD__) ||               \
-    defined(__AVX512VBMI__) || defined(__AVX512VNNI__) || defined(__AVX512BITALG__) ||       \
-    defined(__AVX512VPOPCNTDQ__) || defined(__AVX512IFMA__) || defined(__AVX512BF16__) ||    \
-    defined(__AVX512FP16__) || defined(__ABM__) || defined(__TBM__) || defined(__SSE4A__) || \
-    defined(__FMA4__) || defined(__XOP__) || defined(__ADX__) || defined(__SHA__) ||         \
-    defined(__AES__) || defined(__PCLMUL__) || defined(__GFNI__) || defined(__VAES__) ||     \
-    defined(__VPCLMULQDQ__) || defined(__MOVBE__) || defined(__RDRND__)
+#if defined(__BMI2__) || defined(__LZCNT__) || defined(__AVX512VL__) || defined(__AVX512DQ__) ||  \
+    defined(__AVX512CD__) || defined(__AVX512VBMI__) || defined(__AVX512VNNI__) ||                \
+    defined(__AVX512BITALG__) || defined(__AVX512VPOPCNTDQ__) || defined(__AVX512IFMA__) ||       \
+    defined(__AVX512BF16__) || defined(__AVX512FP16__) || defined(__ABM__) || defined(__TBM__) || \
+    defined(__SSE4A__) || defined(__FMA4__) || defined(__XOP__) || defined(__ADX__) ||            \
+    defined(__SHA__) || defined(__AES__) || defined(__PCLMUL__) || defined(__GFNI__) ||           \
+    defined(__VAES__) || defined(__VPCLMULQDQ__) || defined(__MOVBE__) || defined(__RDRND__)
 #error "built with a processor feature that no run-time check covers"
 #endif
 
@@ -64,6 +63,12 @@ inline constexpr FeatureSet kCompiledFeatures = FeatureSet::fromBits(0)
 #endif
 #if defined(__AVX512VBMI2__)
                                                 | Feature::kAvx512vbmi2
+#endif
+#if defined(__FMA__)
+                                                | Feature::kFma
+#endif
+#if defined(__F16C__)
+                                                | Feature::kF16c
 #endif
     ;
 

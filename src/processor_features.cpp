@@ -29,6 +29,8 @@ constexpr struct {
     {Feature::kAvx512f, "avx512f"},
     {Feature::kAvx512bw, "avx512bw"},
     {Feature::kAvx512vbmi2, "avx512vbmi2"},
+    {Feature::kFma, "fma"},
+    {Feature::kF16c, "f16c"},
     {Feature::kSystemSavesYmm, "system support for the 256-bit registers"},
     {Feature::kSystemSavesZmm, "system support for the 512-bit registers"},
 };
@@ -65,8 +67,10 @@ FeatureSet readFeatures() {
            {19, Feature::kSse41},
            {20, Feature::kSse42},
            {23, Feature::kPopcnt},
+           {12, Feature::kFma},
            {26, Feature::kXsave},
-           {28, Feature::kAvx}});
+           {28, Feature::kAvx},
+           {29, Feature::kF16c}});
   constexpr unsigned kOsxsave = 1u << 27;
   if ((ecx & kOsxsave) != 0) {
     const std::uint64_t saved = savedStateComponents();

@@ -22,8 +22,10 @@ enum class Feature : std::uint32_t {
   kAvx512f = 1u << 12,
   kAvx512bw = 1u << 13,
   kAvx512vbmi2 = 1u << 14,
-  kSystemSavesYmm = 1u << 15,  // the operating system keeps the 256-bit registers across switches
-  kSystemSavesZmm = 1u << 16,  // ... and the 512-bit ones and the mask registers
+  kFma = 1u << 15,
+  kF16c = 1u << 16,
+  kSystemSavesYmm = 1u << 17,  // the operating system keeps the 256-bit registers across switches
+  kSystemSavesZmm = 1u << 18,  // ... and the 512-bit ones and the mask registers
 };
 
 // A set of features, a plain value.

@@ -31,8 +31,10 @@ inline constexpr FeatureSet kAvx2 = kSse2 | Feature::kSse3 | Feature::kSsse3 | F
                                     Feature::kSse42 | Feature::kPopcnt | Feature::kXsave |
                                     Feature::kAvx | Feature::kAvx2 | Feature::kBmi1 |
                                     Feature::kSystemSavesYmm;
-inline constexpr FeatureSet kAvx512 = kAvx2 | Feature::kAvx512f | Feature::kAvx512bw |
-                                      Feature::kAvx512vbmi2 | Feature::kSystemSavesZmm;
+// clang's -mavx512f takes in FMA and F16C, which every processor with AVX-512 has.
+inline constexpr FeatureSet kAvx512 = kAvx2 | Feature::kFma | Feature::kF16c | Feature::kAvx512f |
+                                      Feature::kAvx512bw | Feature::kAvx512vbmi2 |
+                                      Feature::kSystemSavesZmm;
 }  // namespace scan_path_needs
 
 // clang-format off

@@ -18,7 +18,8 @@ const FeatureSet kAtomN270 = needs::kSse2 | Feature::kSse3 | Feature::kSsse3;
 const FeatureSet kNehalem = kAtomN270 | Feature::kSse41 | Feature::kSse42 | Feature::kPopcnt;
 const FeatureSet kSandyBridge =
     kNehalem | Feature::kXsave | Feature::kAvx | Feature::kSystemSavesYmm;
-const FeatureSet kHaswell = kSandyBridge | Feature::kAvx2 | Feature::kBmi1;
+const FeatureSet kHaswell =
+    kSandyBridge | Feature::kAvx2 | Feature::kBmi1 | Feature::kFma | Feature::kF16c;
 const FeatureSet kIceLake = kHaswell | Feature::kAvx512f | Feature::kAvx512bw |
                             Feature::kAvx512vbmi2 | Feature::kSystemSavesZmm;
 
