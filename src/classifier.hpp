@@ -17,6 +17,8 @@ struct OtherByte {
   unsigned char byte = 0;
   std::uint64_t position = 0;  // of the numeral that holds it
   TextPlace place;
+
+  bool operator==(const OtherByte&) const = default;
 };
 
 // What a classification found. Positions count the numerals of the list from 0. The extremes
@@ -37,6 +39,8 @@ struct Classification {
   NumeralExcerpt largest_numeral;             // the numeral at that position
   std::optional<OtherByte> first_other_byte;  // absent when every byte is a binary digit
   bool list_goes_on = false;  // the limit stopped the run before the end of the list
+
+  bool operator==(const Classification&) const = default;
 };
 
 // Classifies the first `limit` numerals of `jhwh` (all of them when it holds fewer, or when

@@ -4,11 +4,33 @@
 
 #include <climits>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "test_support.hpp"
+
+// How a failed comparison shows a classification: found by argument-dependent lookup, so beside
+// it in the global namespace.
+std::ostream& operator<<(std::ostream& out, const NumeralExcerpt& e) {
+  return out << "{head '" << e.head << "', tail '" << e.tail << "', length " << e.length << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const Classification& c) {
+  out << "{classified " << c.classified << ", even " << c.even << ", by 8 " << c.divisible_by_8
+      << ", more zeros " << c.pdpnkt1 << ", holding other bytes " << c.holding_other_bytes
+      << ", longer than 32 " << c.longer_than_32 << ", smallest " << c.minn << " at " << c.minnn
+      << " " << c.smallest_numeral << ", largest " << c.maxx << " at " << c.maxxx << " "
+      << c.largest_numeral << ", first other byte ";
+  if (const auto& other = c.first_other_byte) {
+    out << static_cast<int>(other->byte) << " of numeral " << other->position << " at "
+        << other->place.line << ":" << other->place.column;
+  } else {
+    out << "none";
+  }
+  return out << ", list goes on " << c.list_goes_on << "}";
+}
 
 namespace {
 
@@ -54,38 +76,10 @@ std::vector<ReadingSetup> everySetup() {
   return setups;
 }
 
-void expectSameExcerpt(const NumeralExcerpt& found, const NumeralExcerpt& expected,
-                       const std::string& what) {
-  EXPECT_EQ(found.head, expected.head) << what;
-  EXPECT_EQ(found.tail, expected.tail) << what;
-  EXPECT_EQ(found.length, expected.length) << what;
-}
-
 void expectSameOutcome(const Outcome& found, const Outcome& expected, const std::string& what) {
-  const Classification& f = found.result;
-  const Classification& e = expected.result;
   EXPECT_EQ(found.przez2, expected.przez2) << what;
   EXPECT_EQ(found.przez8, expected.przez8) << what;
-  EXPECT_EQ(f.classified, e.classified) << what;
-  EXPECT_EQ(f.even, e.even) << what;
-  EXPECT_EQ(f.divisible_by_8, e.divisible_by_8) << what;
-  EXPECT_EQ(f.pdpnkt1, e.pdpnkt1) << what;
-  EXPECT_EQ(f.holding_other_bytes, e.holding_other_bytes) << what;
-  EXPECT_EQ(f.longer_than_32, e.longer_than_32) << what;
-  EXPECT_EQ(f.minn, e.minn) << what;
-  EXPECT_EQ(f.minnn, e.minnn) << what;
-  EXPECT_EQ(f.maxx, e.maxx) << what;
-  EXPECT_EQ(f.maxxx, e.maxxx) << what;
-  expectSameExcerpt(f.smallest_numeral, e.smallest_numeral, what + ", smallest");
-  expectSameExcerpt(f.largest_numeral, e.largest_numeral, what + ", largest");
-  ASSERT_EQ(f.first_other_byte.has_value(), e.first_other_byte.has_value()) << what;
-  if (f.first_other_byte) {
-    EXPECT_EQ(f.first_other_byte->byte, e.first_other_byte->byte) << what;
-    EXPECT_EQ(f.first_other_byte->position, e.first_other_byte->position) << what;
-    EXPECT_EQ(f.first_other_byte->place.line, e.first_other_byte->place.line) << what;
-    EXPECT_EQ(f.first_other_byte->place.column, e.first_other_byte->place.column) << what;
-  }
-  EXPECT_EQ(f.list_goes_on, e.list_goes_on) << what;
+  EXPECT_EQ(found.result, expected.result) << what;
 }
 
 // Classifies `list` in every setup, expects the same outcome of each, and returns it.

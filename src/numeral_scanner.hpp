@@ -32,6 +32,8 @@ struct NumeralExcerpt {
   std::string tail;          // the last bytes not in `head`, at most kExcerptBytes of them
   std::uint64_t length = 0;  // of the whole numeral
 
+  bool operator==(const NumeralExcerpt&) const = default;
+
   // Returns the excerpt of `numeral`.
   static NumeralExcerpt of(std::string_view numeral);
 };
@@ -41,6 +43,8 @@ struct NumeralExcerpt {
 struct TextPlace {
   std::uint64_t line = 1;
   std::uint64_t column = 1;
+
+  bool operator==(const TextPlace&) const = default;
 };
 
 class NumeralScanner {
