@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <getopt.h>
 
 #include "platform.hpp"
 
@@ -32,46 +36,21 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 when the results are written, 1 on failure, 2 on a usage error.\n";
 
-enum class Option {
-  kInput,
-  kOutputDir,
-  kCount,
-  kAll,
-  kSummary,
-  kJson,
-  kStrict,
-  kQuiet,
-  kSync,
-  kHelp,
-  kVersion
-};
-
-struct OptionSpec {
-  Option option;
-  char short_name;  // '\0' for none
-  std::string_view long_name;
-  bool takes_value;
-};
+enum : int { kJson = 256, kStrict, kSync };
 
 constexpr OptionSpec kOptions[] = {
-    {Option::kInput, 'i', "input", true},      {Option::kOutputDir, 'o', "output-dir", true},
-    {Option::kCount, 'n', "count", true},      {Option::kAll, 'a', "all", false},
-    {Option::kSummary, 's', "summary", false}, {Option::kJson, '\0', "json", false},
-    {Option::kStrict, '\0', "strict", false},  {Option::kQuiet, 'q', "quiet", false},
-    {Option::kSync, '\0', "sync", false},      {Option::kHelp, 'h', "help", false},
-    {Option::kVersion, 'V', "version", false},
+    {'i', "input", true},       {'o', "output-dir", true}, {'n', "count", true},
+    {'a', "all", false},        {'s', "summary", false},   {kJson, "json", false},
+    {kStrict, "strict", false}, {'q', "quiet", false},     {kSync, "sync", false},
+    {'h', "help", false},       {'V', "version", false},
 };
 
-const OptionSpec* findShort(char name) {
-  for (const auto& option : kOptions) {
-    if (name != '\0' && option.short_name == name) return &option;
-  }
-  return nullptr;
-}
+// getopt_long()'s short options: a leading ':' makes a missing value return ':'.
+constexpr const char* kShortOptions = ":i:o:n:asqhV";
 
-const OptionSpec* findLong(std::string_view name) {
+const OptionSpec* findOption(int id) {
   for (const auto& option : kOptions) {
-    if (option.long_name == name) return &option;
+    if (option.id == id) return &option;
   }
   return nullptr;
 }
@@ -89,133 +68,136 @@ std::uint64_t parseCount(std::string_view text) {
   return count;
 }
 
-// Collects the options one by one into a command line.
-class Parser {
- public:
-  explicit Parser(const std::vector<std::string_view>& arguments) : arguments_(arguments) {}
-
-  CommandLine parse() {
-    for (next_ = 0; next_ < arguments_.size();) {
-      const std::string_view argument = arguments_[next_++];
-      if (argument == "--") {  // ends the options, and no operands are taken
-        if (next_ < arguments_.size()) {
-          throw UsageError("unexpected argument '" + std::string(arguments_[next_]) + "'");
-        }
-        break;
-      }
-      if (argument.size() > 2 && argument.substr(0, 2) == "--") {
-        parseLong(argument.substr(2));
-      } else if (argument.size() > 1 && argument[0] == '-') {
-        parseShortGroup(argument.substr(1));
-      } else {
-        throw UsageError("unexpected argument '" + std::string(argument) + "'");
-      }
+// Returns the message for the long option `argument` ("--NAME" or "--NAME=VALUE") that matched
+// no option or more than one, in the words of GNU getopt.
+std::string unknownLongOption(std::string_view argument) {
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  std::string possibilities;
+  for (const auto& option : kOptions) {
+    if (std::string_view(option.long_name).starts_with(name)) {
+      possibilities += std::string(" '--") + option.long_name + "'";
     }
-    if (count_given_ && all_given_) throw UsageError("--count and --all exclude each other");
-    result_.limit_is_default = !count_given_ && !all_given_;
-    return result_;
   }
+  if (name.empty() || possibilities.empty()) {
+    return "unrecognized option '" + std::string(argument) + "'";
+  }
+  return "option '" + std::string(argument) + "' is ambiguous; possibilities:" + possibilities;
+}
+
+// Returns the message for what getopt_long() refused, in GNU getopt's words: `result` is ':'
+// for a missing value and '?' otherwise, `option_id` is its optopt (the option that lacks or
+// can't take a value, an unknown short option, or 0 for a long one that matches no option or
+// several), and `argument` the argument last read.
+std::string refusal(int result, int option_id, std::string_view argument) {
+  const OptionSpec* option = findOption(option_id);
+  if (result == ':') {
+    return argument.starts_with("--")
+               ? "option '--" + std::string(option->long_name) + "' requires an argument"
+               : "option requires an argument -- '" + std::string(1, char(option_id)) + "'";
+  }
+  // A known option is refused only when its long form is given a value it doesn't take.
+  if (option != nullptr) {
+    return "option '--" + std::string(option->long_name) + "' doesn't allow an argument";
+  }
+  if (option_id != 0) return "invalid option -- '" + std::string(1, char(option_id)) + "'";
+  return unknownLongOption(argument);
+}
+
+// Sets in `command` what the option `id` with `value` asks for.
+void apply(CommandLine& command, int id, std::string_view value) {
+  switch (id) {
+    case 'i':
+      command.settings.input = value;
+      break;
+    case 'o':
+      command.settings.output_folder = platform::pathFromArgument(value);
+      break;
+    case 'n':
+      command.settings.limit = parseCount(value);
+      command.limit_is_default = false;
+      break;
+    case 'a':
+      command.settings.limit.reset();
+      command.limit_is_default = false;
+      break;
+    case 's':
+      if (command.summary == CommandLine::Summary::kNone) {
+        command.summary = CommandLine::Summary::kText;
+      }
+      break;
+    case kJson:
+      command.summary = CommandLine::Summary::kJson;
+      break;
+    case kStrict:
+      command.settings.strict = true;
+      break;
+    case 'q':
+      command.quiet = true;
+      break;
+    case kSync:
+      command.settings.sync = true;
+      break;
+  }
+}
+
+// The arguments as getopt_long() takes them, which it may put in another order: operands last.
+class ArgumentVector {
+ public:
+  explicit ArgumentVector(const std::vector<std::string_view>& arguments) {
+    strings_.emplace_back("klasyfikator");
+    strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+    for (auto& string : strings_) pointers_.push_back(string.data());
+    pointers_.push_back(nullptr);
+  }
+  int count() const { return static_cast<int>(strings_.size()); }
+  char** data() { return pointers_.data(); }
 
  private:
-  void parseLong(std::string_view text) {
-    const std::size_t equals = text.find('=');
-    const std::string_view name = text.substr(0, equals);
-    const OptionSpec* option = findLong(name);
-    if (option == nullptr) throw UsageError("unrecognized option '--" + std::string(text) + "'");
-    std::optional<std::string_view> value;
-    if (equals != std::string_view::npos) {
-      if (!option->takes_value) {
-        throw UsageError("option '--" + std::string(name) + "' doesn't allow an argument");
-      }
-      value = text.substr(equals + 1);
-    }
-    if (option->takes_value && !value) {
-      value = takeValue("option '--" + std::string(name) + "' requires an argument");
-    }
-    apply(*option, value.value_or(""));
-  }
-
-  // Short options may be bundled ("-sa"); a value may follow its option at once ("-n5").
-  void parseShortGroup(std::string_view group) {
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      const OptionSpec* option = findShort(group[i]);
-      if (option == nullptr) {
-        throw UsageError("invalid option -- '" + std::string(1, group[i]) + "'");
-      }
-      if (!option->takes_value) {
-        apply(*option, "");
-        continue;
-      }
-      const std::string_view rest = group.substr(i + 1);
-      apply(*option, rest.empty() ? takeValue("option requires an argument -- '" +
-                                              std::string(1, group[i]) + "'")
-                                  : rest);
-      return;
-    }
-  }
-
-  // Returns the next argument as an option's value; throws `missing` when there is none.
-  std::string_view takeValue(const std::string& missing) {
-    if (next_ == arguments_.size()) throw UsageError(missing);
-    return arguments_[next_++];
-  }
-
-  void apply(const OptionSpec& spec, std::string_view value) {
-    if (spec.takes_value && value.empty()) {
-      throw UsageError("option '--" + std::string(spec.long_name) + "' requires an argument");
-    }
-    switch (spec.option) {
-      case Option::kInput:
-        result_.settings.input = value;
-        break;
-      case Option::kOutputDir:
-        result_.settings.output_folder = platform::pathFromArgument(value);
-        break;
-      case Option::kCount:
-        result_.settings.limit = parseCount(value);
-        count_given_ = true;
-        break;
-      case Option::kAll:
-        result_.settings.limit.reset();
-        all_given_ = true;
-        break;
-      case Option::kSummary:
-        if (result_.summary == CommandLine::Summary::kNone) {
-          result_.summary = CommandLine::Summary::kText;
-        }
-        break;
-      case Option::kJson:
-        result_.summary = CommandLine::Summary::kJson;
-        break;
-      case Option::kStrict:
-        result_.settings.strict = true;
-        break;
-      case Option::kQuiet:
-        result_.quiet = true;
-        break;
-      case Option::kSync:
-        result_.settings.sync = true;
-        break;
-      case Option::kHelp:
-        result_.action = CommandLine::Action::kShowHelp;
-        break;
-      case Option::kVersion:
-        result_.action = CommandLine::Action::kShowVersion;
-        break;
-    }
-  }
-
-  const std::vector<std::string_view>& arguments_;
-  std::size_t next_ = 0;
-  CommandLine result_;
-  bool count_given_ = false;
-  bool all_given_ = false;
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
 };
 
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
-  return Parser(arguments).parse();
+  std::vector<option> long_options;
+  for (const auto& spec : kOptions) {
+    long_options.push_back({spec.long_name, spec.takes_value ? 1 : 0, nullptr, spec.id});
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+  ArgumentVector argv(arguments);
+  CommandLine command;
+  bool count_given = false;
+  bool all_given = false;
+  optind = 0;  // starts getopt_long() afresh
+  opterr = 0;  // its messages are made here, the same on every system
+  for (int id; (id = getopt_long(argv.count(), argv.data(), kShortOptions, long_options.data(),
+                                 nullptr)) != -1;) {
+    // Past a refused argument, optind is the index of the argument after it.
+    if (id == '?' || id == ':') throw UsageError(refusal(id, optopt, argv.data()[optind - 1]));
+    // --help and --version act when met, as in GNU tools.
+    if (id == 'h' || id == 'V') {
+      command.action =
+          id == 'h' ? CommandLine::Action::kShowHelp : CommandLine::Action::kShowVersion;
+      return command;
+    }
+    const std::string_view value = optarg != nullptr ? optarg : "";
+    if (findOption(id)->takes_value && value.empty()) {
+      throw UsageError("option '--" + std::string(findOption(id)->long_name) +
+                       "' requires an argument");
+    }
+    apply(command, id, value);
+    count_given = count_given || id == 'n';
+    all_given = all_given || id == 'a';
+  }
+  if (count_given && all_given) throw UsageError("--count and --all exclude each other");
+  if (optind < argv.count() - 1) {
+    throw UsageError("extra operand '" + std::string(argv.data()[optind + 1]) + "'");
+  }
+  if (optind == argv.count() - 1) command.settings.input = argv.data()[optind];
+  return command;
 }
 
 std::string_view helpText() { return kHelp; }
+
+std::span<const OptionSpec> optionTable() { return kOptions; }

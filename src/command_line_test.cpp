@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include <getopt.h>
 
 namespace {
 
@@ -47,6 +51,14 @@ TEST(ParseCommandLine, AcceptsEveryFormOfTheOptions) {
       {{"-as"}, "./Dane_PR2/liczby.txt", "", kEvery, true},
       {{"--summary", "-i", "x", "-i", "y"}, "y", "", 1000, true},  // the last value holds
       {{"-n", "3", "--"}, "./Dane_PR2/liczby.txt", "", 3, false},
+      // Unambiguous abbreviations of the long options.
+      {{"--inp=a.txt", "--out", "o", "--cou=4", "--su"}, "a.txt", "o", 4, true},
+      {{"--i", "a.txt", "--a"}, "a.txt", "", kEvery, false},
+      // One operand names the list, wherever it stands; after "--" it may begin with '-'.
+      {{"a.txt"}, "a.txt", "", 1000, false},
+      {{"-"}, "-", "", 1000, false},
+      {{"a.txt", "-s", "-n", "2"}, "a.txt", "", 2, true},
+      {{"-s", "--", "-a"}, "-a", "", 1000, true},
   };
   for (const auto& c : cases) {
     const CommandLine command = parseCommandLine(c.arguments);
@@ -101,11 +113,20 @@ TEST(ParseCommandLine, KnowsWhetherTheLimitWasChosen) {
   EXPECT_FALSE(parseCommandLine({"--all"}).limit_is_default);
 }
 
-TEST(ParseCommandLine, RecognisesHelpAndVersion) {
-  EXPECT_EQ(parseCommandLine({"-h"}).action, Action::kShowHelp);
-  EXPECT_EQ(parseCommandLine({"-s", "--help"}).action, Action::kShowHelp);
-  EXPECT_EQ(parseCommandLine({"-V"}).action, Action::kShowVersion);
-  EXPECT_EQ(parseCommandLine({"--version"}).action, Action::kShowVersion);
+TEST(ParseCommandLine, ActsOnHelpAndVersionWhenMet) {
+  const struct {
+    Arguments arguments;
+    Action action;
+  } cases[] = {
+      {{"-h"}, Action::kShowHelp},
+      {{"-s", "--help"}, Action::kShowHelp},
+      {{"--help", "extra"}, Action::kShowHelp},
+      {{"--he", "--bogus"}, Action::kShowHelp},  // what follows it is not looked at
+      {{"-V"}, Action::kShowVersion},
+      {{"--vers", "a", "b"}, Action::kShowVersion},
+      {{"-sV", "-h"}, Action::kShowVersion},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseCommandLine(c.arguments).action, c.action);
 }
 
 TEST(ParseCommandLine, RejectsBadCommandLines) {
@@ -114,7 +135,13 @@ TEST(ParseCommandLine, RejectsBadCommandLines) {
     std::string message;
   } cases[] = {
       {{"--bogus"}, "unrecognized option '--bogus'"},
-      {{"--inp", "x"}, "unrecognized option '--inp'"},
+      {{"--bogus=1"}, "unrecognized option '--bogus=1'"},
+      {{"--inputs", "x"}, "unrecognized option '--inputs'"},
+      {{"--s"}, "option '--s' is ambiguous; possibilities: '--summary' '--strict' '--sync'"},
+      {{"-a", "--s=1"},
+       "option '--s=1' is ambiguous; possibilities: '--summary' '--strict' '--sync'"},
+      {{"--st=1"}, "option '--strict' doesn't allow an argument"},
+      {{"--su=1"}, "option '--summary' doesn't allow an argument"},
       {{"-x"}, "invalid option -- 'x'"},
       {{"-sx"}, "invalid option -- 'x'"},
       {{"-i"}, "option requires an argument -- 'i'"},
@@ -134,9 +161,10 @@ TEST(ParseCommandLine, RejectsBadCommandLines) {
       {{"-n", "99999999999999999999999"}, "invalid count '99999999999999999999999': too large"},
       {{"-n", "5", "-a"}, "--count and --all exclude each other"},
       {{"--all", "--count=5"}, "--count and --all exclude each other"},
-      {{"list.txt"}, "unexpected argument 'list.txt'"},
-      {{"-"}, "unexpected argument '-'"},
-      {{"-s", "--", "-a"}, "unexpected argument '-a'"},
+      {{"a.txt", "b.txt"}, "extra operand 'b.txt'"},
+      {{"a.txt", "-s", "b.txt", "c.txt"}, "extra operand 'b.txt'"},
+      {{"-s", "--", "-a", "-b"}, "extra operand '-b'"},
+      {{"--bogus", "--help"}, "unrecognized option '--bogus'"},  // met before --help
   };
   for (const auto& c : cases) {
     try {
@@ -146,6 +174,104 @@ TEST(ParseCommandLine, RejectsBadCommandLines) {
       EXPECT_EQ(error.what(), c.message);
     }
   }
+}
+
+// The meaning of `arguments` as getopt_long() itself reads them with the program's option
+// table, written out canonically: each option by its whole long name with its value after '=',
+// then "--" and the operands. Empty when getopt_long() refuses them.
+std::optional<std::vector<std::string>> canonicalCommandLine(
+    const std::vector<std::string>& arguments) {
+  std::vector<option> options;
+  for (const OptionSpec& spec : optionTable()) {
+    options.push_back({spec.long_name, spec.takes_value ? 1 : 0, nullptr, spec.id});
+  }
+  options.push_back({nullptr, 0, nullptr, 0});
+  std::vector<std::string> strings{"klasyfikator"};
+  strings.insert(strings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& string : strings) argv.push_back(string.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(strings.size());
+  std::vector<std::string> canonical;
+  optind = 0;
+  opterr = 0;
+  for (int id;
+       (id = getopt_long(argc, argv.data(), ":i:o:n:asqhV", options.data(), nullptr)) != -1;) {
+    if (id == '?' || id == ':') return std::nullopt;
+    for (const OptionSpec& spec : optionTable()) {
+      if (spec.id != id) continue;
+      canonical.push_back(std::string("--") + spec.long_name +
+                          (spec.takes_value ? std::string("=") + optarg : ""));
+    }
+    if (id == 'h' || id == 'V') return canonical;
+  }
+  canonical.push_back("--");
+  for (int i = optind; i < argc; ++i) canonical.push_back(argv[i]);
+  return canonical;
+}
+
+// Returns what parseCommandLine() makes of `arguments`: the command line, or the usage error.
+std::variant<CommandLine, std::string> parsed(const std::vector<std::string>& arguments) {
+  try {
+    return parseCommandLine(Arguments(arguments.begin(), arguments.end()));
+  } catch (const UsageError& error) {
+    return std::string(error.what());
+  }
+}
+
+std::string joined(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const auto& argument : arguments) line += "'" + argument + "' ";
+  return line;
+}
+
+TEST(ParseCommandLine, ReadsRandomCommandLinesAsGetoptLongDoes) {
+  // Whole, abbreviated, ambiguous and unknown options, bundles, values glued on or apart,
+  // operands, "--" and "-".
+  const std::vector<std::string> words = {"-i",        "-o",
+                                          "-n",        "-a",
+                                          "-s",        "-q",
+                                          "-V",        "-h",
+                                          "-as",       "-sq",
+                                          "-ai",       "-n5",
+                                          "-n0",       "-ia.txt",
+                                          "-x",        "-sx",
+                                          "--input",   "--inp",
+                                          "--i",       "--input=a.txt",
+                                          "--in=",     "--output-dir",
+                                          "--out=d",   "--o",
+                                          "--count",   "--count=3",
+                                          "--co=2",    "--c",
+                                          "--all",     "--al",
+                                          "--a",       "--all=1",
+                                          "--summary", "--su",
+                                          "--s",       "--json",
+                                          "--j",       "--json=x",
+                                          "--strict",  "--st",
+                                          "--sync",    "--sy",
+                                          "--quiet",   "--q",
+                                          "--help",    "--he",
+                                          "--version", "--v",
+                                          "--bogus",   "--",
+                                          "-",         "a.txt",
+                                          "b",         "5",
+                                          "7",         "",
+                                          "-n"};
+  std::mt19937 random(17);
+  int refused = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::string> arguments(random() % 7);
+    for (auto& argument : arguments) argument = words[random() % words.size()];
+    const auto canonical = canonicalCommandLine(arguments);
+    const auto result = parsed(arguments);
+    if (!canonical) {
+      EXPECT_TRUE(std::holds_alternative<std::string>(result)) << joined(arguments);
+      ++refused;
+      continue;
+    }
+    EXPECT_EQ(result, parsed(*canonical)) << joined(arguments) << "against " << joined(*canonical);
+  }
+  std::cout << "getopt_long refused " << refused << " of 400 command lines\n";
 }
 
 }  // namespace

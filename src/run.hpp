@@ -17,6 +17,8 @@ struct RunSettings {
   bool strict = false;  // a byte other than a binary digit, or a short list, is an error
   bool sync = false;    // the results reach the disk before the run ends
   ScanPath scan_path = ScanPath::kPlain;  // one of scanPathsOfThisProcessor()
+
+  bool operator==(const RunSettings&) const = default;
 };
 
 // Classifies the list that `settings` names and replaces, all together, "przez2.txt" (numerals of

@@ -95,6 +95,18 @@ TEST(ProgramOptions, ReadTheNamedListAndWriteToTheNamedFolder) {
   EXPECT_FALSE(std::filesystem::exists(folder / "przez2.txt"));
 }
 
+TEST(ProgramOptions, TakeTheListAsAnOperandAndOptionsByAbbreviation) {
+  ScratchFolder folder;
+  writeFile(folder / "mine.txt", "10 11 0 1000");
+  const Invocation run = runProgram(folder, "mine.txt --cou 3 --qu");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"10", "0"}));
+  const Invocation piped = runProgram(folder, "--sum -- -", "1 10 11");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_NE(piped.out.find("numerals classified"), std::string::npos) << piped.out;
+}
+
 TEST(ProgramOptions, ReadStandardInput) {
   ScratchFolder folder;
   const Invocation run = runProgram(folder, "-i - -n 3", "11\r\n110\r\n1\r\n");
@@ -148,7 +160,8 @@ TEST(ProgramOptions, UsageErrorsExitWith2BeforeReadingOrWriting) {
       {"-o", "option requires an argument -- 'o'"},
       {"--input", "option '--input' requires an argument"},
       {"-n 99999999999999999999", "invalid count '99999999999999999999': too large"},
-      {"stray", "unexpected argument 'stray'"},
+      {"one two", "extra operand 'two'"},
+      {"--s", "option '--s' is ambiguous; possibilities: '--summary' '--strict' '--sync'"},
   };
   for (const auto& c : cases) {
     ScratchFolder folder;
