@@ -23,10 +23,11 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-// A numeral of the list, and where its first byte other than a binary digit stands.
+// A numeral of the list, and its first byte other than a binary digit and where it stands.
 struct Reference {
   std::string text;
   TextPlace other_place;  // line 0: none
+  unsigned char other_byte = 0;
 };
 
 // The list's numerals, split the plain way, after a byte-order mark at the start.
@@ -36,18 +37,22 @@ std::vector<Reference> numeralsOf(std::string_view list) {
   std::string current;
   TextPlace place;
   TextPlace other{0, 0};
+  unsigned char other_byte = 0;
   for (const char c : list) {
     if (std::isspace(static_cast<unsigned char>(c)) != 0) {
-      if (!current.empty()) numerals.push_back({current, other});
+      if (!current.empty()) numerals.push_back({current, other, other_byte});
       current.clear();
       other = {0, 0};
     } else {
-      if (c != '0' && c != '1' && other.line == 0) other = place;
+      if (c != '0' && c != '1' && other.line == 0) {
+        other = place;
+        other_byte = static_cast<unsigned char>(c);
+      }
       current += c;
     }
     place = c == '\n' ? TextPlace{place.line + 1, 1} : TextPlace{place.line, place.column + 1};
   }
-  if (!current.empty()) numerals.push_back({current, other});
+  if (!current.empty()) numerals.push_back({current, other, other_byte});
   return numerals;
 }
 
@@ -86,20 +91,16 @@ void requireReference(const Classification& result, const std::string& przez2,
     expected.longer_than_32 += numeral.text.size() > 32 ? 1 : 0;
     if (numeral.other_place.line == 0) continue;
     ++expected.holding_other_bytes;
-    if (!expected.first_other_byte)
-      expected.first_other_byte = OtherByte{0, position, numeral.other_place};
+    if (expected.first_other_bytes.size() < kNotedOtherNumerals) {
+      expected.first_other_bytes.push_back({numeral.other_byte, position, numeral.other_place});
+    }
   }
   require(przez2 == resultLines(even) && przez8 == resultLines(by_8));
   require(result.classified == expected.classified && result.even == even.size() &&
           result.divisible_by_8 == by_8.size() && result.pdpnkt1 == expected.pdpnkt1 &&
           result.longer_than_32 == expected.longer_than_32 &&
           result.holding_other_bytes == expected.holding_other_bytes);
-  require(result.first_other_byte.has_value() == expected.first_other_byte.has_value());
-  if (const auto& other = result.first_other_byte) {
-    require(other->position == expected.first_other_byte->position);
-    require(other->place.line == expected.first_other_byte->place.line);
-    require(other->place.column == expected.first_other_byte->place.column);
-  }
+  require(result.first_other_bytes == expected.first_other_bytes);
   if (numerals.empty()) return;
   require(result.minn == expected.minn && result.minnn == expected.minnn);
   require(result.maxx == expected.maxx && result.maxxx == expected.maxxx);

@@ -3,6 +3,7 @@
 // plain C++ everywhere.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,12 +60,16 @@ struct NoteworthyNumeral {
   bool operator==(const NoteworthyNumeral&) const = default;
 };
 
-// What a classification of a stretch noted: the last numerals there to beat the extremes, and the
-// first numeral of the list holding other bytes, when it is there.
+// How many numerals holding other bytes a classification notes: the list's first ones.
+inline constexpr std::size_t kNotedOtherNumerals = 10;
+
+// What a classification of a stretch noted: the last numerals there to beat the extremes, and
+// those numerals there that are among the list's first kNotedOtherNumerals holding other bytes.
 struct StretchFinds {
   NoteworthyNumeral smallest;
   NoteworthyNumeral largest;
-  NoteworthyNumeral first_holding_other_bytes;
+  std::array<NoteworthyNumeral, kNotedOtherNumerals> holding_other_bytes;  // in list order
+  std::size_t holding_other_count = 0;  // how many of them are noted
 
   bool operator==(const StretchFinds&) const = default;
 };
@@ -83,9 +88,10 @@ inline std::size_t lineRoomFor(std::size_t size) { return 2 * size + 128; }
 // writes each with an even value, and a line end, to `out.przez2`, and each with a value
 // divisible by 8 to `out.przez8`, and moves them on past what they hold; each needs
 // lineRoomFor(size) bytes of room. Notes in `finds`, which comes empty, where its numerals beat
-// the extremes and where the first holding other bytes stands. A numeral that runs to `size` is
-// left, as it may go on. Requires the first byte to begin a numeral or be whitespace, and
-// kBlockPadding readable bytes after the stretch. Returns the end of the last numeral classified
-// when it stopped at `most`, otherwise the start of the numeral left, or else `size`.
+// the extremes and where those stand of the list's first kNotedOtherNumerals holding other bytes. A
+// numeral that runs to `size` is left, as it may go on. Requires the first byte to begin a numeral
+// or be whitespace, and kBlockPadding readable bytes after the stretch. Returns the end of the last
+// numeral classified when it stopped at `most`, otherwise the start of the numeral left, or else
+// `size`.
 std::size_t classifyStretch(ScanPath path, const char* bytes, std::size_t size, std::uint64_t most,
                             Tally& tally, StretchFinds& finds, LineOutputs& out);

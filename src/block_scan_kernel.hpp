@@ -322,8 +322,10 @@ inline std::size_t classifyStretchWith(const char* bytes, std::size_t size, std:
       finds.largest = {true, counts.classified, start, length};
     }
     if (other) {
-      if (counts.other_bytes == 0)
-        finds.first_holding_other_bytes = {true, counts.classified, start, length};
+      if (counts.other_bytes < kNotedOtherNumerals) {
+        finds.holding_other_bytes[finds.holding_other_count++] = {true, counts.classified, start,
+                                                                  length};
+      }
       ++counts.other_bytes;
     }
     ++counts.classified;

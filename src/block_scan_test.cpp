@@ -34,7 +34,8 @@ std::ostream& operator<<(std::ostream& out, const Tally& t) {
 
 std::ostream& operator<<(std::ostream& out, const StretchFinds& f) {
   return out << "{smallest " << f.smallest << ", largest " << f.largest
-             << ", first holding other bytes " << f.first_holding_other_bytes << "}";
+             << ", first holding other bytes " << f.holding_other_bytes[0] << " of "
+             << f.holding_other_count << "}";
 }
 
 namespace {
@@ -202,8 +203,8 @@ StretchOutcome referenceStretch(const std::string& block, std::uint64_t most,
       tally.largest = numeral.value;
       outcome.finds.largest = here;
     }
-    if (numeral.other_bytes && tally.other_bytes++ == 0) {
-      outcome.finds.first_holding_other_bytes = here;
+    if (numeral.other_bytes && tally.other_bytes++ < kNotedOtherNumerals) {
+      outcome.finds.holding_other_bytes[outcome.finds.holding_other_count++] = here;
     }
     ++tally.classified;
   }
@@ -238,12 +239,13 @@ TEST(ClassifyStretch, EveryPathClassifiesAsTheReferenceDoes) {
 TEST(ClassifyStretch, CarriesOnTheTallyOfTheStretchesBefore) {
   Tally before;
   before.classified = 10;
-  before.other_bytes = 1;  // so the first here holding other bytes is not the list's first
+  before.other_bytes = kNotedOtherNumerals - 1;  // so only the first here holding them is noted
   before.smallest = 1;
   before.largest = 5;
-  const std::string block = "1x 0 110 1 ";  // 1, 0 and 6: only 0 and 6 beat the extremes
+  const std::string block = "1x 0 110 1 2 ";  // 1, 0, 6 and 0: only 0 and 6 beat the extremes
   const StretchOutcome expected = referenceStretch(block, UINT64_MAX, before);
-  EXPECT_FALSE(expected.finds.first_holding_other_bytes.found);
+  EXPECT_EQ(expected.finds.holding_other_count, 1u);
+  EXPECT_EQ(expected.finds.holding_other_bytes[0].position, 10u);
   EXPECT_EQ(expected.finds.smallest.position, 11u);
   for (const ScanPath path : scanPathsOfThisProcessor()) {
     expectSameStretch(classifiedStretch(path, block, UINT64_MAX, before), expected,

@@ -20,9 +20,9 @@ void copyFigures(const Tally& tally, Classification& result) {
   result.maxx = static_cast<std::int32_t>(tally.largest);
 }
 
-// Notes the numeral of `text` at `position` as the smallest, the largest, or the first to hold
-// other bytes, as `note` says.
-enum class Note { kSmallest, kLargest, kFirstHoldingOtherBytes };
+// Notes the numeral of `text` at `position` as the smallest, the largest, or one of the first to
+// hold other bytes, as `note` says.
+enum class Note { kSmallest, kLargest, kHoldingOtherBytes };
 void noteNumeral(Classification& result, Note note, std::uint64_t position, std::string_view text,
                  const NumeralScanner& jhwh) {
   switch (note) {
@@ -34,9 +34,9 @@ void noteNumeral(Classification& result, Note note, std::uint64_t position, std:
       result.maxxx = position;
       result.largest_numeral = jhwh.excerptOf(text);
       return;
-    case Note::kFirstHoldingOtherBytes:
+    case Note::kHoldingOtherBytes:
       const NumeralScanner::OtherByteAt other = jhwh.firstOtherByte(text);
-      result.first_other_byte = OtherByte{other.byte, position, other.place};
+      result.first_other_bytes.push_back({other.byte, position, other.place});
       return;
   }
 }
@@ -58,23 +58,23 @@ void count(Tally& tally, Classification& result, const NumeralScanner& jhwh,
     tally.largest = liczba.value;
     noteNumeral(result, Note::kLargest, position, liczba.text, jhwh);
   }
-  if (liczba.other_bytes && tally.other_bytes++ == 0) {
-    noteNumeral(result, Note::kFirstHoldingOtherBytes, position, liczba.text, jhwh);
+  if (liczba.other_bytes && tally.other_bytes++ < kNotedOtherNumerals) {
+    noteNumeral(result, Note::kHoldingOtherBytes, position, liczba.text, jhwh);
   }
 }
 
 // Notes in `result` the numerals of `stretch` that `finds` tells of.
 void noteFinds(Classification& result, const StretchFinds& finds, std::string_view stretch,
                const NumeralScanner& jhwh) {
-  const std::pair<Note, const NoteworthyNumeral*> notes[] = {
-      {Note::kSmallest, &finds.smallest},
-      {Note::kLargest, &finds.largest},
-      {Note::kFirstHoldingOtherBytes, &finds.first_holding_other_bytes}};
-  for (const auto& [note, numeral] : notes) {
-    if (numeral->found) {
-      noteNumeral(result, note, numeral->position, stretch.substr(numeral->start, numeral->length),
-                  jhwh);
-    }
+  const auto note = [&](Note what, const NoteworthyNumeral& numeral) {
+    if (!numeral.found) return;
+    noteNumeral(result, what, numeral.position, stretch.substr(numeral.start, numeral.length),
+                jhwh);
+  };
+  note(Note::kSmallest, finds.smallest);
+  note(Note::kLargest, finds.largest);
+  for (std::size_t i = 0; i < finds.holding_other_count; ++i) {
+    note(Note::kHoldingOtherBytes, finds.holding_other_bytes[i]);
   }
 }
 

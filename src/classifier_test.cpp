@@ -22,12 +22,10 @@ std::ostream& operator<<(std::ostream& out, const Classification& c) {
       << ", more zeros " << c.pdpnkt1 << ", holding other bytes " << c.holding_other_bytes
       << ", longer than 32 " << c.longer_than_32 << ", smallest " << c.minn << " at " << c.minnn
       << " " << c.smallest_numeral << ", largest " << c.maxx << " at " << c.maxxx << " "
-      << c.largest_numeral << ", first other byte ";
-  if (const auto& other = c.first_other_byte) {
-    out << static_cast<int>(other->byte) << " of numeral " << other->position << " at "
-        << other->place.line << ":" << other->place.column;
-  } else {
-    out << "none";
+      << c.largest_numeral << ", other bytes";
+  for (const OtherByte& other : c.first_other_bytes) {
+    out << " " << static_cast<int>(other.byte) << " of numeral " << other.position << " at "
+        << other.place.line << ":" << other.place.column;
   }
   return out << ", list goes on " << c.list_goes_on << "}";
 }
@@ -165,10 +163,11 @@ TEST(Classify, KeepsTheExtremeValuesAndNumerals) {
 }
 
 TEST(Classify, KeepsOnlyTheEndsOfAHugeExtremeNumeral) {
-  const std::string huge = "1" + std::string(100, '0') + "x1";
+  constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
+  const std::string huge = "1" + std::string(2 * kKept, '0') + "x1";
   const Classification result = classifyList("11 " + huge).result;
-  EXPECT_EQ(result.smallest_numeral.head, huge.substr(0, 40));
-  EXPECT_EQ(result.smallest_numeral.tail, huge.substr(huge.size() - 40));
+  EXPECT_EQ(result.smallest_numeral.head, huge.substr(0, kKept));
+  EXPECT_EQ(result.smallest_numeral.tail, huge.substr(huge.size() - kKept));
   EXPECT_EQ(result.smallest_numeral.length, huge.size());
   EXPECT_EQ(result.largest_numeral.head, "11");
 }
@@ -181,7 +180,7 @@ TEST(Classify, CountsNumeralsWithOtherBytesAndMoreThan32Digits) {
   EXPECT_EQ(result.longer_than_32, 2u);
 }
 
-TEST(Classify, NotesTheFirstByteOtherThanABinaryDigitAndWhereItStands) {
+TEST(Classify, NotesTheFirstByteOtherThanABinaryDigitOfANumeralAndWhereItStands) {
   const struct {
     std::string list;
     std::optional<std::uint64_t> limit;
@@ -197,17 +196,31 @@ TEST(Classify, NotesTheFirstByteOtherThanABinaryDigitAndWhereItStands) {
       {"11 " + std::string(30, '0') + "\x1b", std::nullopt, 0x1b, 1, 1, 34},  // across blocks
   };
   for (const auto& c : cases) {
-    const auto other = classifyList(c.list, c.limit).result.first_other_byte;
-    ASSERT_TRUE(other.has_value()) << c.list;
-    EXPECT_EQ(other->byte, c.byte) << c.list;
-    EXPECT_EQ(other->position, c.position) << c.list;
-    EXPECT_EQ(other->place.line, c.line) << c.list;
-    EXPECT_EQ(other->place.column, c.column) << c.list;
+    const auto others = classifyList(c.list, c.limit).result.first_other_bytes;
+    ASSERT_FALSE(others.empty()) << c.list;
+    EXPECT_EQ(others[0], (OtherByte{c.byte, c.position, {c.line, c.column}})) << c.list;
   }
-  EXPECT_FALSE(classifyList("\xef\xbb\xbf"
-                            "1 0 10")
-                   .result.first_other_byte);
-  EXPECT_FALSE(classifyList("1 0 1x", 2).result.first_other_byte);  // not classified
+  EXPECT_TRUE(classifyList("\xef\xbb\xbf"
+                           "1 0 10")
+                  .result.first_other_bytes.empty());
+  EXPECT_TRUE(classifyList("1 0 1x", 2).result.first_other_bytes.empty());  // not classified
+}
+
+TEST(Classify, NotesTheFirstTenNumeralsHoldingOtherBytesInListOrder) {
+  // Twelve of them: in one block, across blocks and in pieces, whatever the reading setup.
+  std::string list;
+  std::vector<OtherByte> expected;
+  for (std::uint64_t i = 0; i < 12; ++i) {
+    list += "10 ";
+    const std::string numeral = std::string(i * 700, '1') + "2";
+    if (i < kNotedOtherNumerals) {
+      expected.push_back({'2', 2 * i + 1, {1, list.size() + numeral.size()}});
+    }
+    list += numeral + " ";
+  }
+  const Classification result = classifyList(list).result;
+  EXPECT_EQ(result.holding_other_bytes, 12u);
+  EXPECT_EQ(result.first_other_bytes, expected);
 }
 
 TEST(Classify, CountsNumeralsWithMoreZerosThanOtherCharacters) {

@@ -12,15 +12,23 @@
 
 namespace {
 
+// Where the help sends people for more: the manual page, or on Windows the README of the .zip.
+#ifdef _WIN32
+constexpr std::string_view kFullDocumentation =
+    "Full documentation: README.txt beside klasyfikator.exe.\n";
+#else
+constexpr std::string_view kFullDocumentation = "Full documentation: man klasyfikator\n";
+#endif
+
 constexpr std::string_view kHelp =
-    "Usage: klasyfikator [-i FILE] [-o DIR] [-n N | -a] [-s] [--json] [--strict] [-q]\n"
-    "                    [--sync]\n"
+    "Usage: klasyfikator [OPTION]... [LIST]\n"
     "Classify a list of binary numerals: write those with an even value to\n"
     "przez2.txt, those with a value divisible by 8 to przez8.txt, and the positions\n"
     "(from 0) of the smallest and of the largest value to maxmin.txt.\n"
+    "LIST, or -i FILE, names the list (default ./Dane_PR2/liczby.txt); \"-\" reads\n"
+    "standard input.\n"
     "\n"
-    "  -i, --input=FILE       list to read (default ./Dane_PR2/liczby.txt);\n"
-    "                         \"-\" reads standard input\n"
+    "  -i, --input=FILE       list to read, as LIST does\n"
     "  -o, --output-dir=DIR   folder for the three result files (default: the\n"
     "                         working folder); must exist\n"
     "  -n, --count=N          classify the first N numerals (default 1000)\n"
@@ -34,6 +42,7 @@ constexpr std::string_view kHelp =
     "  -h, --help             print this help and exit\n"
     "  -V, --version          print the version and exit\n"
     "\n"
+    "Long options may be abbreviated to any unambiguous start (--sum).\n"
     "Exit status: 0 when the results are written, 1 on failure, 2 on a usage error.\n";
 
 enum : int { kJson = 256, kStrict, kSync };
@@ -198,6 +207,6 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   return command;
 }
 
-std::string_view helpText() { return kHelp; }
+std::string helpText() { return std::string(kHelp) + std::string(kFullDocumentation); }
 
 std::span<const OptionSpec> optionTable() { return kOptions; }

@@ -48,4 +48,4 @@ std::span<const OptionSpec> optionTable();
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments);
 
 // Returns the text that --help prints.
-std::string_view helpText();
+std::string helpText();

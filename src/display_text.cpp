@@ -4,6 +4,38 @@
 
 namespace {
 
+// Returns the length of the valid UTF-8 sequence at `bytes[at]` (1 for ASCII), or 0 when the
+// byte there does not begin one.
+std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) {
+    return at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0u;
+  };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The lead byte gives the length and the range of the second byte (no overlong forms, no
+  // surrogates, nothing above U+10FFFF); the others are 0x80 to 0xbf.
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    low = lead == 0xe0 ? 0xa0 : 0x80;
+    high = lead == 0xed ? 0x9f : 0xbf;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    low = lead == 0xf0 ? 0x90 : 0x80;
+    high = lead == 0xf4 ? 0x8f : 0xbf;
+  } else {
+    return 0;
+  }
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+  }
+  return length;
+}
+
 bool isPrintableAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7f; }
 
 bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
@@ -100,11 +132,34 @@ std::string quotedFileName(std::string_view name) {
   return out;
 }
 
-std::string jsonString(std::string_view text) {
+std::string jsonString(std::string_view bytes) {
   std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = utf8SequenceAt(bytes, at);
+    if (length == 0) {
+      out += "\\ufffd";
+      ++at;
+      continue;
+    }
+    const char c = bytes[at];
+    if (length > 1) {
+      out.append(bytes.substr(at, length));
+    } else if (c == '"' || c == '\\') {
+      out.append(1, '\\').append(1, c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      const auto byte = static_cast<unsigned char>(c);
+      out.append("\\u00").append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
+    } else {
+      out += c;
+    }
+    at += length;
   }
   return out + "\"";
 }

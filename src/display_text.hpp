@@ -20,6 +20,7 @@ std::string shownShortened(std::string_view head, std::string_view tail, std::si
 // for a POSIX shell as GNU tools quote it: 'a'$'\n''b'.
 std::string quotedFileName(std::string_view name);
 
-// Returns `text` as a JSON string, in double quotes. Requires printable ASCII text, such as
-// escapedBytes() returns.
-std::string jsonString(std::string_view text);
+// Returns `bytes` as a JSON string, in double quotes: UTF-8 as it stands, with JSON's escapes for
+// '"', '\\' and the control characters (\\n, \\t, ... and \\u00XX, DEL among them), and each byte
+// that is not part of valid UTF-8 as U+FFFD, the replacement character.
+std::string jsonString(std::string_view bytes);

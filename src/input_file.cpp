@@ -2,8 +2,12 @@
 
 #include <cerrno>
 
+std::string listName(std::string_view path) {
+  return path == InputFile::kStandardInput ? "standard input" : std::string(path);
+}
+
 InputFile::InputFile(const std::string& path)
-    : name_(path == kStandardInput ? "standard input" : path),
+    : name_(listName(path)),
       file_(path == kStandardInput ? platform::standardInput()
                                    : platform::openForReading(platform::pathFromArgument(path))),
       owned_(path != kStandardInput) {

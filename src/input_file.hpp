@@ -3,9 +3,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "byte_streams.hpp"
 #include "platform.hpp"
+
+// Returns the name that messages give the list at `path`: "standard input" for "-", otherwise the
+// path as given.
+std::string listName(std::string_view path);
 
 class InputFile final : public ByteSource {
  public:
@@ -19,7 +24,7 @@ class InputFile final : public ByteSource {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // The name to show in messages: the path as given, or "standard input".
+  // The name to show in messages: listName() of the path.
   const std::string& name() const { return name_; }
 
   std::size_t read(char* buffer, std::size_t capacity) override;

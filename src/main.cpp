@@ -1,6 +1,9 @@
 // klasyfikator: classifies a list of binary numerals and writes the results to three files.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "input_file.hpp"
 #include "platform.hpp"
 #include "report.hpp"
 #include "run.hpp"
@@ -19,12 +23,27 @@ constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
+constexpr std::string_view kVersion =
+    "klasyfikator " KLASYFIKATOR_VERSION
+    "\n"
+    "Copyright (C) 2026 the klasyfikator developers.\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 // Writes `text` to standard output; returns the exit status that its success deserves.
 int print(std::string_view text) {
+  errno = 0;
   std::cout << text << std::flush;
   if (std::cout) return kSuccess;
-  std::cerr << "klasyfikator: standard output: write error\n";
+  const int error = errno;
+  std::cerr << "klasyfikator: standard output: "
+            << (error != 0 ? std::strerror(error) : "write error") << '\n';
   return kFailure;
+}
+
+void printLines(const std::vector<std::string>& lines) {
+  for (const auto& line : lines) std::cerr << "klasyfikator: " << line << '\n';
 }
 
 // Returns the way to scan the list: the fastest this processor has, or the one that
@@ -35,32 +54,46 @@ ScanPath scanPathOfThisRun() {
                         featuresOfThisProcessor());
 }
 
+// After a failure: when no list was named and the default one is missing, says how to name one.
+void adviseOnAMissingDefaultList(const CommandLine& command) {
+  const std::string default_list = RunSettings{}.input;
+  std::error_code error;
+  if (command.settings.input != default_list ||
+      std::filesystem::exists(platform::pathFromArgument(default_list), error)) {
+    return;
+  }
+  std::cerr << "klasyfikator: with no list named, the list is " << default_list
+            << "; name another with -i FILE or as an argument (see 'klasyfikator --help')\n";
+}
+
 // Runs the classification that `command` asks for and tells the user how it went; returns the
 // exit status.
 int classifyAndReport(const CommandLine& command) {
+  const std::string list = listName(command.settings.input);
   try {
     RunSettings settings = command.settings;
     settings.scan_path = scanPathOfThisRun();
     const Classification result = runClassification(settings);
     if (!command.quiet) {
-      for (const auto& notice : runNotices(result, command.settings.input, command.settings.limit,
-                                           command.limit_is_default)) {
-        std::cerr << "klasyfikator: " << notice << '\n';
-      }
+      printLines(runNotices(result, list, settings.limit, command.limit_is_default));
     }
     switch (command.summary) {
       case CommandLine::Summary::kText:
         return print(summary(result));
       case CommandLine::Summary::kJson:
-        return print(summaryJson(result));
+        return print(summaryJson(result, list));
       case CommandLine::Summary::kNone:
         break;
     }
     return kSuccess;
+  } catch (const StrictRefusal& refusal) {
+    if (!command.quiet) printLines(otherByteNotices(refusal.found(), list));
+    std::cerr << "klasyfikator: " << refusal.what() << '\n';
   } catch (const std::exception& error) {
     std::cerr << "klasyfikator: " << error.what() << '\n';
-    return kFailure;
+    adviseOnAMissingDefaultList(command);
   }
+  return kFailure;
 }
 
 }  // namespace
@@ -79,7 +112,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kShowHelp:
       return print(helpText());
     case CommandLine::Action::kShowVersion:
-      return print("klasyfikator " KLASYFIKATOR_VERSION "\n");
+      return print(kVersion);
     case CommandLine::Action::kClassify:
       break;
   }

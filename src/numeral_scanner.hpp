@@ -26,7 +26,7 @@ struct Numeral {
 
 // As much of a numeral as any display of it needs: its first and last kExcerptBytes bytes.
 struct NumeralExcerpt {
-  static constexpr std::size_t kExcerptBytes = 40;
+  static constexpr std::size_t kExcerptBytes = 2048;
 
   std::string head;          // the first bytes, the whole numeral when it is short
   std::string tail;          // the last bytes not in `head`, at most kExcerptBytes of them

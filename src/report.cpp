@@ -2,26 +2,61 @@
 
 #include <iomanip>
 #include <sstream>
+#include <variant>
 
 #include "display_text.hpp"
 
 namespace {
 
-// Writes one summary line: the label, then `value` right-aligned in a column of its own.
-template <typename Number>
-void figureLine(std::ostringstream& out, std::string_view label, Number value) {
-  out << std::left << std::setw(32) << label << std::right << std::setw(20) << value;
+// An extreme of the summary: a value, where it first stands, and its numeral.
+struct Extreme {
+  std::int32_t value;
+  std::uint64_t position;
+  const NumeralExcerpt* numeral;
+};
+
+// A figure of the summary, as the text labels it and as the JSON names it.
+struct Figure {
+  std::string_view label;
+  std::string_view key;
+  std::variant<std::uint64_t, Extreme> value;
+};
+
+// The summary's figures, in the order both forms give them.
+std::vector<Figure> figuresOf(const Classification& r) {
+  return {
+      {"numerals classified", "numerals_classified", r.classified},
+      {"even value", "even_value", r.even},
+      {"value divisible by 8", "value_divisible_by_8", r.divisible_by_8},
+      {"smallest value", "smallest", Extreme{r.minn, r.minnn, &r.smallest_numeral}},
+      {"largest value", "largest", Extreme{r.maxx, r.maxxx, &r.largest_numeral}},
+      {"more 0s than other characters", "more_zeros_than_other_characters", r.pdpnkt1},
+      {"holding bytes other than 0 and 1", "holding_bytes_other_than_0_and_1",
+       r.holding_other_bytes},
+      {"longer than 32 digits", "longer_than_32_digits", r.longer_than_32},
+  };
 }
 
-void extremeLine(std::ostringstream& out, std::string_view label, std::int32_t value,
-                 std::uint64_t position, const NumeralExcerpt& numeral) {
-  figureLine(out, label, value);
-  out << "  at position " << position << ": " << shownNumeral(numeral) << '\n';
+// Returns "1st", "2nd", "3rd", "4th", ..., "11th", ..., "21st", ...
+std::string ordinal(std::uint64_t n) {
+  const std::uint64_t last_two = n % 100;
+  const char* suffix = last_two >= 11 && last_two <= 13 ? "th"
+                       : n % 10 == 1                    ? "st"
+                       : n % 10 == 2                    ? "nd"
+                       : n % 10 == 3                    ? "rd"
+                                                        : "th";
+  return std::to_string(n) + suffix;
 }
 
-std::string extremeJson(std::int32_t value, std::uint64_t position, const NumeralExcerpt& numeral) {
-  return "{\"value\": " + std::to_string(value) + ", \"position\": " + std::to_string(position) +
-         ", \"numeral\": " + jsonString(shownNumeral(numeral)) + "}";
+std::string extremeJson(const Extreme& extreme) {
+  const NumeralExcerpt& numeral = *extreme.numeral;
+  const bool shortened = numeral.head.size() + numeral.tail.size() < numeral.length;
+  std::string json = "{\"value\": " + std::to_string(extreme.value) +
+                     ", \"position\": " + std::to_string(extreme.position) +
+                     ", \"length\": " + std::to_string(numeral.length) + ", \"numeral\": " +
+                     jsonString(shortened ? numeral.head : numeral.head + numeral.tail);
+  if (shortened) json += ", \"numeral_end\": " + jsonString(numeral.tail);
+  return json + ", \"shortened\": " + (shortened ? "true" : "false") + "}";
 }
 
 }  // namespace
@@ -35,7 +70,8 @@ std::string otherByteReason(const OtherByte& other) {
   const std::string shown = other.byte == '\''
                                 ? std::string("\\x27")
                                 : escapedBytes(std::string(1, static_cast<char>(other.byte)));
-  return "numeral " + std::to_string(other.position) + " holds '" + shown + "'";
+  return "the " + ordinal(other.position + 1) + " numeral (position " +
+         std::to_string(other.position) + ") holds '" + shown + "'";
 }
 
 std::string shortListReason(const Classification& result, std::uint64_t limit) {
@@ -43,59 +79,61 @@ std::string shortListReason(const Classification& result, std::uint64_t limit) {
          " numerals expected";
 }
 
+std::vector<std::string> otherByteNotices(const Classification& result, std::string_view list) {
+  std::vector<std::string> notices;
+  const std::string name = quotedFileName(list);
+  for (const OtherByte& other : result.first_other_bytes) {
+    notices.push_back(name + placeSuffix(other.place) + ": warning: " + otherByteReason(other) +
+                      ", counted as 0");
+  }
+  if (const std::uint64_t more = result.holding_other_bytes - result.first_other_bytes.size();
+      more > 0) {
+    notices.push_back(name + ": warning: " + std::to_string(more) +
+                      (more == 1 ? " more numeral holds" : " more numerals hold") +
+                      " bytes other than 0 and 1");
+  }
+  return notices;
+}
+
 std::vector<std::string> runNotices(const Classification& result, std::string_view list,
                                     std::optional<std::uint64_t> limit, bool limit_is_default) {
-  std::vector<std::string> notices;
-  if (const auto& other = result.first_other_byte) {
-    std::string notice = quotedFileName(list) + placeSuffix(other->place) + ": " +
-                         otherByteReason(*other) + ", counted as 0";
-    if (const std::uint64_t more = result.holding_other_bytes - 1; more > 0) {
-      notice += " (" + std::to_string(more) +
-                (more == 1 ? " more numeral holds" : " more numerals hold") +
-                " bytes other than 0 and 1)";
-    }
-    notices.push_back(notice);
-  }
+  std::vector<std::string> notices = otherByteNotices(result, list);
+  const std::string name = quotedFileName(list);
   if (limit && result.classified < *limit) {
-    notices.push_back("warning: " + shortListReason(result, *limit));
+    notices.push_back(name + ": warning: " + shortListReason(result, *limit) +
+                      "; --all classifies every numeral, -n N sets how many");
   } else if (limit_is_default && result.list_goes_on) {
-    notices.push_back("note: classified the first " + std::to_string(*limit) +
+    notices.push_back(name + ": note: classified the first " + std::to_string(*limit) +
                       " numerals only; the list holds more (--all classifies every one)");
   }
   return notices;
 }
 
-std::string shownNumeral(const NumeralExcerpt& numeral) {
-  return shownShortened(numeral.head, numeral.tail, numeral.length, kShownNumeralWidth);
-}
-
 std::string summary(const Classification& result) {
   std::ostringstream out;
-  figureLine(out, "numerals classified", result.classified);
-  out << '\n';
-  figureLine(out, "even value", result.even);
-  out << '\n';
-  figureLine(out, "value divisible by 8", result.divisible_by_8);
-  out << '\n';
-  extremeLine(out, "smallest value", result.minn, result.minnn, result.smallest_numeral);
-  extremeLine(out, "largest value", result.maxx, result.maxxx, result.largest_numeral);
-  figureLine(out, "more 0s than other characters", result.pdpnkt1);
-  out << '\n';
-  figureLine(out, "holding bytes other than 0 and 1", result.holding_other_bytes);
-  out << '\n';
-  figureLine(out, "longer than 32 digits", result.longer_than_32);
-  out << '\n';
+  for (const Figure& figure : figuresOf(result)) {
+    out << std::left << std::setw(32) << figure.label << std::right << std::setw(20);
+    if (const auto* count = std::get_if<std::uint64_t>(&figure.value)) {
+      out << *count << '\n';
+      continue;
+    }
+    const Extreme& extreme = std::get<Extreme>(figure.value);
+    const NumeralExcerpt& numeral = *extreme.numeral;
+    out << extreme.value << "\n  at position " << extreme.position << ": "
+        << shownShortened(numeral.head, numeral.tail, numeral.length, kShownNumeralWidth) << '\n';
+  }
   return out.str();
 }
 
-std::string summaryJson(const Classification& result) {
-  std::ostringstream out;
-  out << "{\"numerals_classified\": " << result.classified << ", \"even_value\": " << result.even
-      << ", \"value_divisible_by_8\": " << result.divisible_by_8
-      << ", \"smallest\": " << extremeJson(result.minn, result.minnn, result.smallest_numeral)
-      << ", \"largest\": " << extremeJson(result.maxx, result.maxxx, result.largest_numeral)
-      << ", \"more_zeros_than_other_characters\": " << result.pdpnkt1
-      << ", \"holding_bytes_other_than_0_and_1\": " << result.holding_other_bytes
-      << ", \"longer_than_32_digits\": " << result.longer_than_32 << "}\n";
-  return out.str();
+std::string summaryJson(const Classification& result, std::string_view list) {
+  std::string json = "{\"list\": " + jsonString(list);
+  for (const Figure& figure : figuresOf(result)) {
+    json += ", \"" + std::string(figure.key) + "\": ";
+    if (const auto* count = std::get_if<std::uint64_t>(&figure.value)) {
+      json += std::to_string(*count);
+    } else {
+      json += extremeJson(std::get<Extreme>(figure.value));
+    }
+  }
+  return json + "}\n";
 }

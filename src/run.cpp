@@ -19,14 +19,17 @@ std::string maxminText(const Classification& result) {
          std::to_string(result.maxxx);
 }
 
-// Throws FileError when `result` breaks the rules of a strict run over `settings.input`.
+// Throws StrictRefusal when `result` breaks the rules of a strict run over `settings.input`.
 void requireStrictlyValid(const Classification& result, const RunSettings& settings) {
-  if (const auto& other = result.first_other_byte) {
-    throw FileError(settings.input, otherByteReason(*other) + ", which is not a binary digit",
-                    placeSuffix(other->place));
+  const std::string list = listName(settings.input);
+  if (!result.first_other_bytes.empty()) {
+    const OtherByte& first = result.first_other_bytes.front();
+    throw StrictRefusal(FileError(list, otherByteReason(first) + ", which is not a binary digit",
+                                  placeSuffix(first.place)),
+                        result);
   }
   if (settings.limit && result.classified < *settings.limit) {
-    throw FileError(settings.input, shortListReason(result, *settings.limit));
+    throw StrictRefusal(FileError(list, shortListReason(result, *settings.limit)), result);
   }
 }
 

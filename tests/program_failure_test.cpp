@@ -52,8 +52,12 @@ TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
     std::string message;  // the whole of stderr, or its start when it ends with ": "
     std::string shell_prefix = "";
   } cases[] = {
-      {"missing list", [](const ScratchFolder&) {}, "",
-       "klasyfikator: ./Dane_PR2/liczby.txt: No such file or directory\n"},
+      {"missing default list", [](const ScratchFolder&) {}, "",
+       "klasyfikator: ./Dane_PR2/liczby.txt: No such file or directory\n"
+       "klasyfikator: with no list named, the list is ./Dane_PR2/liczby.txt; name another with "
+       "-i FILE or as an argument (see 'klasyfikator --help')\n"},
+      {"missing named list", [](const ScratchFolder&) {}, "mine.txt",
+       "klasyfikator: mine.txt: No such file or directory\n"},
       {"list is a folder",
        [](const ScratchFolder& folder) {
          std::filesystem::create_directories(folder / "Dane_PR2" / "liczby.txt");

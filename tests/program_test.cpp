@@ -29,8 +29,9 @@ using testing_support::writeOldResults;
 
 TEST(Program, ReadsAsManyNumeralsAsAskedAndSaysWhenTheListDiffers) {
   const std::string kNote =
-      "klasyfikator: note: classified the first 1000 numerals only; the list holds more (--all "
-      "classifies every one)\n";
+      "klasyfikator: ./Dane_PR2/liczby.txt: note: classified the first 1000 numerals only; the "
+      "list holds more (--all classifies every one)\n";
+  const std::string kHow = "; --all classifies every numeral, -n N sets how many\n";
   const struct {
     std::string arguments;
     std::string list;
@@ -42,10 +43,12 @@ TEST(Program, ReadsAsManyNumeralsAsAskedAndSaysWhenTheListDiffers) {
       {"", "1\r\n0110\r\n" + listOf(997, "11") + "1000\n0\n", kNote, resultLines({"0110", "1000"}),
        resultLines({"1000"}), maxminText("0", "999")},
       {"", listOf(999, "101") + "10", "", resultLines({"10"}), "", maxminText("999", "0")},
-      {"", "11 10 1", "klasyfikator: warning: found 3 of the 1000 numerals expected\n",
+      {"", "11 10 1",
+       "klasyfikator: ./Dane_PR2/liczby.txt: warning: found 3 of the 1000 numerals expected" + kHow,
        resultLines({"10"}), "", maxminText("2", "0")},
       {"-n2", "10 11 0 100", "", resultLines({"10"}), "", maxminText("0", "1")},
-      {"-n 5", "10 11 0 1000", "klasyfikator: warning: found 4 of the 5 numerals expected\n",
+      {"-n 5", "10 11 0 1000",
+       "klasyfikator: ./Dane_PR2/liczby.txt: warning: found 4 of the 5 numerals expected" + kHow,
        resultLines({"10", "0", "1000"}), resultLines({"0", "1000"}), maxminText("2", "3")},
       {"--all", listOf(1500, "1") + "0", "", resultLines({"0"}), resultLines({"0"}),
        maxminText("1500", "0")},
@@ -88,7 +91,9 @@ TEST(ProgramOptions, ReadTheNamedListAndWriteToTheNamedFolder) {
   std::filesystem::create_directory(folder / "out");
   const Invocation run = runProgram(folder, "--input=lists/mine.txt -o out");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "klasyfikator: warning: found 4 of the 1000 numerals expected\n");
+  EXPECT_EQ(run.err,
+            "klasyfikator: lists/mine.txt: warning: found 4 of the 1000 numerals expected; --all "
+            "classifies every numeral, -n N sets how many\n");
   EXPECT_EQ(readFile(folder / "out" / "przez2.txt"), resultLines({"100", "1000"}));
   EXPECT_EQ(readFile(folder / "out" / "przez8.txt"), resultLines({"1000"}));
   EXPECT_EQ(readFile(folder / "out" / "maxmin.txt"), maxminText("1", "2"));
@@ -127,9 +132,10 @@ TEST(ProgramOptions, SummaryReportsTheFiguresOnStandardOutput) {
             "numerals classified                                5\n"
             "even value                                         2\n"
             "value divisible by 8                               2\n"
-            "smallest value                                    -1  at position 2: "
-            "11111111111111111111111111111111\n"
-            "largest value                                      8  at position 1: 1000\n"
+            "smallest value                                    -1\n"
+            "  at position 2: 11111111111111111111111111111111\n"
+            "largest value                                      8\n"
+            "  at position 1: 1000\n"
             "more 0s than other characters                      3\n"
             "holding bytes other than 0 and 1                   0\n"
             "longer than 32 digits                              1\n");
@@ -139,11 +145,17 @@ TEST(ProgramOptions, HelpAndVersionPrintAndWriteNothing) {
   ScratchFolder folder;
   const Invocation help = runProgram(folder, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: klasyfikator [-i FILE] [-o DIR] [-n N | -a] [-s]", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: klasyfikator [OPTION]... [LIST]\n", 0), 0u);
   EXPECT_NE(help.out.find("  -a, --all "), std::string::npos);
+  EXPECT_NE(help.out.find("\nFull documentation: "), std::string::npos);
   const Invocation version = runProgram(folder, "-V");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "klasyfikator " KLASYFIKATOR_VERSION "\n");
+  EXPECT_EQ(version.out, "klasyfikator " KLASYFIKATOR_VERSION
+                         "\n"
+                         "Copyright (C) 2026 the klasyfikator developers.\n"
+                         "License MIT: <https://opensource.org/license/mit>.\n"
+                         "This is free software: you are free to change and redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(help.err + version.err, "");
   EXPECT_EQ(folder.listing(), "");
 }
@@ -182,7 +194,7 @@ TEST(ProgramOptions, AFailedSummaryIsAFailure) {
   writeFile(folder / "Dane_PR2" / "liczby.txt", "1 10");
   const Invocation run = runProgram(folder, "-s -n 2", "", "/dev/full");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "klasyfikator: standard output: write error\n");
+  EXPECT_EQ(run.err, "klasyfikator: standard output: No space left on device\n");
 }
 #endif
 
@@ -190,46 +202,87 @@ TEST(ProgramOptions, AFailedSummaryIsAFailure) {
 
 namespace {
 
-TEST(ProgramLists, ReportTheFirstByteOtherThanABinaryDigitWithItsPlace) {
+TEST(ProgramLists, PlaceEveryNumeralHoldingAByteOtherThanABinaryDigit) {
   const std::string kList = "./Dane_PR2/liczby.txt";
   const struct {
     std::string what;
     std::string arguments;
     std::string list;
-    std::string place_and_byte;
-    std::string more;
+    std::vector<std::string> places_and_bytes;
+    std::string more = "";
   } cases[] = {
-      {"first byte", "", "x1 10", kList + ":1:1: numeral 0 holds 'x'", ""},
-      {"mid-numeral", "", "1\n10x0\n", kList + ":2:3: numeral 1 holds 'x'", ""},
-      {"last byte", "", "1 0 102", kList + ":1:7: numeral 2 holds '2'", ""},
-      {"NUL", "",
+      {"first byte",
+       "",
+       "x1 10",
+       {kList + ":1:1: warning: the 1st numeral (position 0) holds 'x'"}},
+      {"mid-numeral",
+       "",
+       "1\n10x0\n",
+       {kList + ":2:3: warning: the 2nd numeral (position 1) holds 'x'"}},
+      {"last byte",
+       "",
+       "1 0 102",
+       {kList + ":1:7: warning: the 3rd numeral (position 2) holds '2'"}},
+      {"NUL",
+       "",
        std::string("1\n\n  1\0"
                    "1",
                    8),
-       kList + ":3:4: numeral 1 holds '\\x00'", ""},
-      {"0xFF", "", "\xff", kList + ":1:1: numeral 0 holds '\\xff'", ""},
-      {"CRLF lines", "", "1\r\n0\r\n1O1\r\n2\r\n", kList + ":3:2: numeral 2 holds 'O'",
-       " (1 more numeral holds bytes other than 0 and 1)"},
-      {"byte-order mark", "",
+       {kList + ":3:4: warning: the 2nd numeral (position 1) holds '\\x00'"}},
+      {"0xFF", "", "\xff", {kList + ":1:1: warning: the 1st numeral (position 0) holds '\\xff'"}},
+      {"CRLF lines",
+       "",
+       "1\r\n0\r\n1O1\r\n2\r\n",
+       {kList + ":3:2: warning: the 3rd numeral (position 2) holds 'O'",
+        kList + ":4:1: warning: the 4th numeral (position 3) holds '2'"}},
+      {"byte-order mark",
+       "",
        "\xef\xbb\xbf"
        "10 0.1 2 3 4",
-       kList + ":1:5: numeral 1 holds '.'", " (3 more numerals hold bytes other than 0 and 1)"},
-      {"standard input", "-i -", "11 1x", "-:1:5: numeral 1 holds 'x'", ""},
+       {kList + ":1:5: warning: the 2nd numeral (position 1) holds '.'",
+        kList + ":1:8: warning: the 3rd numeral (position 2) holds '2'",
+        kList + ":1:10: warning: the 4th numeral (position 3) holds '3'",
+        kList + ":1:12: warning: the 5th numeral (position 4) holds '4'"}},
+      {"standard input",
+       "-i -",
+       "11 1x",
+       {"standard input:1:5: warning: the 2nd numeral (position 1) holds 'x'"}},
+      {"twelve",
+       "",
+       "2 3 4 5 6 7 8 9 a b c d",
+       {kList + ":1:1: warning: the 1st numeral (position 0) holds '2'",
+        kList + ":1:3: warning: the 2nd numeral (position 1) holds '3'",
+        kList + ":1:5: warning: the 3rd numeral (position 2) holds '4'",
+        kList + ":1:7: warning: the 4th numeral (position 3) holds '5'",
+        kList + ":1:9: warning: the 5th numeral (position 4) holds '6'",
+        kList + ":1:11: warning: the 6th numeral (position 5) holds '7'",
+        kList + ":1:13: warning: the 7th numeral (position 6) holds '8'",
+        kList + ":1:15: warning: the 8th numeral (position 7) holds '9'",
+        kList + ":1:17: warning: the 9th numeral (position 8) holds 'a'",
+        kList + ":1:19: warning: the 10th numeral (position 9) holds 'b'"},
+       "klasyfikator: " + kList + ": warning: 2 more numerals hold bytes other than 0 and 1\n"},
   };
   for (const auto& c : cases) {
     ScratchFolder folder;
     writeOldResults(folder);
     writeFile(folder / "Dane_PR2" / "liczby.txt", c.list);
+    std::string warnings;
+    for (const auto& place : c.places_and_bytes) {
+      warnings += "klasyfikator: " + place + ", counted as 0\n";
+    }
+    warnings += c.more;
     const Invocation warned = runProgram(folder, "--all " + c.arguments, c.list);
     EXPECT_EQ(warned.status, 0) << c.what;
-    EXPECT_EQ(warned.err, "klasyfikator: " + c.place_and_byte + ", counted as 0" + c.more + "\n")
-        << c.what;
+    EXPECT_EQ(warned.err, warnings) << c.what;
     EXPECT_NE(readFile(folder / "maxmin.txt"), "old") << c.what;
 
+    // --strict says the same, then fails on the first.
     writeOldResults(folder);
     const Invocation strict = runProgram(folder, "--all --strict " + c.arguments, c.list);
+    std::string first = c.places_and_bytes.front();
+    first.erase(first.find(" warning:"), std::string(" warning:").size());
     EXPECT_EQ(strict.status, 1) << c.what;
-    EXPECT_EQ(strict.err, "klasyfikator: " + c.place_and_byte + ", which is not a binary digit\n")
+    EXPECT_EQ(strict.err, warnings + "klasyfikator: " + first + ", which is not a binary digit\n")
         << c.what;
     expectOldResults(folder);
     EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt maxmin.txt przez2.txt przez8.txt ")
@@ -243,9 +296,12 @@ TEST(ProgramLists, StrictQuietAndCountDecideWhatAShortListDraws) {
     int status;
     std::string err;
   } cases[] = {
-      {"", 0, "klasyfikator: warning: found 2 of the 1000 numerals expected\n"},
+      {"", 0,
+       "klasyfikator: ./Dane_PR2/liczby.txt: warning: found 2 of the 1000 numerals expected; "
+       "--all classifies every numeral, -n N sets how many\n"},
       {"-n 18446744073709551615", 0,
-       "klasyfikator: warning: found 2 of the 18446744073709551615 numerals expected\n"},
+       "klasyfikator: ./Dane_PR2/liczby.txt: warning: found 2 of the 18446744073709551615 "
+       "numerals expected; --all classifies every numeral, -n N sets how many\n"},
       {"-q", 0, ""},
       {"--strict", 1,
        "klasyfikator: ./Dane_PR2/liczby.txt: found 2 of the 1000 numerals expected\n"},
@@ -292,15 +348,18 @@ TEST(ProgramLists, SummaryAndJsonShowNoByteThatCouldDriveATerminal) {
 
   const Invocation json = runProgram(folder, "--all --json");
   EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << json.out;
   const auto report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report["list"], "./Dane_PR2/liczby.txt");
   EXPECT_EQ(report["numerals_classified"], 3);
   EXPECT_EQ(report["holding_bytes_other_than_0_and_1"], 2);
   EXPECT_EQ(report["longer_than_32_digits"], 1);
+  // The numerals as they stand, but for the byte that is not UTF-8.
   EXPECT_EQ(report["largest"]["position"], 0);
-  EXPECT_EQ(report["largest"]["numeral"], "1\\x1b]0;pwned\\x07\\x1b[2J0");
+  EXPECT_EQ(report["largest"]["numeral"], "1" + title + "0");
   EXPECT_EQ(report["smallest"]["position"], 1);
-  EXPECT_EQ(report["smallest"]["numeral"],
-            std::string(19, '1') + "..." + std::string(10, '1') + "\\xff\\x1b");
+  EXPECT_EQ(report["smallest"]["numeral"], std::string(50, '1') + "\xef\xbf\xbd\x1b");
+  EXPECT_EQ(report["smallest"]["length"], 52);
 }
 
 }  // namespace
