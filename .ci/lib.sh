@@ -139,40 +139,69 @@ check_install() {
   local prefix
   prefix=$(mktemp -d)
   cmake --install "$1" --prefix "$prefix"
-  for file in bin/klasyfikator share/man/man1/klasyfikator.1 share/doc/klasyfikator/README.md; do
+  for file in bin/klasyfikator share/man/man1/klasyfikator.1.gz share/doc/klasyfikator/README.md \
+    share/doc/klasyfikator/copyright share/bash-completion/completions/klasyfikator; do
     [[ -f $prefix/$file ]] || fail "cmake --install did not install $file"
   done
+  file "$prefix/bin/klasyfikator" | grep -q ', stripped' || fail "cmake --install installed an unstripped program"
   "$prefix/bin/klasyfikator" --version
   local warnings
-  warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/klasyfikator.1" 2>&1 >/dev/null)
+  warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "the man page draws warnings: $warnings"
+  ! MANWIDTH=80 man -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>/dev/null | grep -q -- '-‐\|[a-z]‐[a-z]*-' ||
+    fail "the man page hyphenates words"
+  MANWIDTH=80 man -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>/dev/null | grep -qF "$prefix/share/doc/klasyfikator" ||
+    fail "the man page's SEE ALSO does not name where the README was installed"
+  bash -c "source '$prefix/share/bash-completion/completions/klasyfikator' &&
+    COMP_WORDS=(klasyfikator --su); COMP_CWORD=1; _klasyfikator && [[ \${COMPREPLY[*]} == --summary ]]" ||
+    fail "the bash completion does not complete --su"
   rm -rf "$prefix"
-  echo "installed bin/klasyfikator, its man page and README; the man page renders cleanly"
+  echo "installed bin/klasyfikator stripped, its man page, README, copyright and bash completion;" \
+    "the man page renders cleanly, unhyphenated, its SEE ALSO naming the prefix"
 }
 
 # Checks what each package holds, runs the .deb's program on the example list, and checks that
 # the .zip holds the 32-bit program and a README with Windows line ends.
 check_packages() {
   local folder=$1 version
-  version=$(build/default/klasyfikator --version | awk '{ print $2 }')
+  version=$(build/default/klasyfikator --version | awk 'NR == 1 { print $2 }')
   local deb=$folder/klasyfikator_${version}_amd64.deb
   local tgz=$folder/klasyfikator-$version-Linux.tar.gz
   local zip=$folder/klasyfikator-$version-win32.zip
   dpkg-deb --info "$deb" | grep -q 'Depends: libc6' || fail "$deb has no dependencies"
   expect_entries "$deb" "$(dpkg-deb --contents "$deb" | awk '{ print $6 }')" \
-    ./usr/bin/klasyfikator ./usr/share/man/man1/klasyfikator.1 ./usr/share/doc/klasyfikator/README.md
+    ./usr/bin/klasyfikator ./usr/share/man/man1/klasyfikator.1.gz \
+    ./usr/share/doc/klasyfikator/README.md ./usr/share/doc/klasyfikator/copyright \
+    ./usr/share/doc/klasyfikator/changelog.gz ./usr/share/bash-completion/completions/klasyfikator
   expect_entries "$tgz" "$(tar tzf "$tgz")" klasyfikator-$version-Linux/bin/klasyfikator \
-    klasyfikator-$version-Linux/share/man/man1/klasyfikator.1
+    klasyfikator-$version-Linux/share/man/man1/klasyfikator.1.gz \
+    klasyfikator-$version-Linux/share/doc/klasyfikator/copyright
   expect_entries "$zip" "$(unzip -Z1 "$zip")" klasyfikator-$version-win32/klasyfikator.exe \
-    klasyfikator-$version-win32/README.txt
+    klasyfikator-$version-win32/README.txt klasyfikator-$version-win32/LICENSE.txt
+
+  local findings
+  findings=$(lintian --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+  if grep -q '^[EW]:' <<<"$findings"; then fail "lintian finds errors or warnings: $findings"; fi
+  echo "lintian finds no error and no warning in $(basename "$deb")${findings:+ (only: $findings)}"
 
   local unpacked
   unpacked=$(mktemp -d)
   dpkg-deb -x "$deb" "$unpacked/deb"
   same_results_as_native "$unpacked/deb/usr/bin/klasyfikator"
   echo "the .deb's program gives the native program's results"
+  tar xzf "$tgz" -C "$unpacked"
+  local static=$unpacked/klasyfikator-$version-Linux/bin/klasyfikator
+  file "$static" | grep -q 'statically linked' || fail "the .tar.gz's program is not static"
+  ! objdump -T "$static" >/dev/null 2>&1 || [[ -z $(objdump -T "$static" | grep GLIBC_) ]] ||
+    fail "the .tar.gz's program asks for versions of the C library: $(objdump -T "$static" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)"
+  same_results_as_native "$static"
+  echo "the .tar.gz's program is linked statically (no C library version asked for) and gives the native results"
   unzip -q "$zip" -d "$unpacked/zip"
   check_windows_program "$unpacked/zip/klasyfikator-$version-win32/klasyfikator.exe" pei-i386
+  cmp "$unpacked/zip/klasyfikator-$version-win32/klasyfikator.exe" \
+    build/windows-package/klasyfikator.exe ||
+    fail "the .zip's klasyfikator.exe is not the one the sources make"
+  echo "the .zip holds the reproducible klasyfikator.exe, byte for byte"
   grep -q $'\r$' "$unpacked/zip/klasyfikator-$version-win32/README.txt" ||
     fail "the .zip's README.txt has no Windows line ends"
   rm -rf "$unpacked"

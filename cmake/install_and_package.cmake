@@ -1,24 +1,68 @@
-# What `cmake --install` puts where, and the packages CPack makes of it: a .deb and a .tar.gz on
-# Linux, a .zip on Windows.
+# What `cmake --install` puts where, and the packages made of it: a .deb (CPack) and a .tar.gz
+# whose program is linked statically on Linux, a .zip (CPack) on Windows.
 include(GNUInstallDirs)
 
+# The man page as the tests read it; the one installed is made as it is installed (below), so that
+# its SEE ALSO names the README where that prefix puts it.
+configure_file(doc/klasyfikator.1.in klasyfikator.1 @ONLY)
+# The changelog, gzipped with neither name nor time stamp inside, as Debian wants it.
+add_custom_command(OUTPUT changelog.gz
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/doc/debian/changelog > changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/doc/debian/changelog
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
+
 if(WIN32)
-  # The .zip holds the program and a plain-text README with Windows line ends, side by side.
+  # The .zip holds the program, a plain-text README and the licence with Windows line ends.
   configure_file(doc/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS klasyfikator RUNTIME DESTINATION .)
-  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
-  configure_file(doc/klasyfikator.1.in klasyfikator.1 @ONLY)
+  add_custom_target(compressed-changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
   install(TARGETS klasyfikator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_BINARY_DIR}/klasyfikator.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Installed stripped, as packages ship it; the build keeps its symbols for the checks of CI.
+  if(CMAKE_STRIP AND NOT KLASYFIKATOR_SANITIZE)
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\"
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/klasyfikator\"
+      COMMAND_ERROR_IS_FATAL ANY)")
+  endif()
+  # The man page, gzipped as Debian wants it. A prefix of / is the .tar.gz's folder, wherever
+  # it is unpacked.
+  install(CODE "
+    set(PROJECT_VERSION ${PROJECT_VERSION})
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/\")
+      set(CMAKE_INSTALL_FULL_DOCDIR \"${CMAKE_INSTALL_DOCDIR} in the folder that holds bin/klasyfikator\")
+    else()
+      set(CMAKE_INSTALL_FULL_DOCDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+    endif()
+    configure_file(${CMAKE_SOURCE_DIR}/doc/klasyfikator.1.in
+                   ${CMAKE_BINARY_DIR}/installed/klasyfikator.1 @ONLY)
+    execute_process(COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/installed/klasyfikator.1
+                    COMMAND_ERROR_IS_FATAL ANY)
+    file(INSTALL ${CMAKE_BINARY_DIR}/installed/klasyfikator.1.gz
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")")
+  # The licence is in the copyright file, as Debian wants it.
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES doc/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES doc/klasyfikator.bash-completion
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME klasyfikator)
 endif()
 
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Classifies a list of binary numerals into three result files")
-set(CPACK_PACKAGE_CONTACT "klasyfikator maintainers <maintainers@klasyfikator.invalid>")
-set(CPACK_PACKAGE_VENDOR "klasyfikator maintainers")
-set(CPACK_STRIP_FILES TRUE)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classify a list of binary numerals into three result files")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "klasyfikator reads a list of binary numerals and writes those with an even
+value to przez2.txt, those with a value divisible by 8 to przez8.txt, and the
+positions of the smallest and the largest value to maxmin.txt. It reads lists
+of any length at about the speed of the disk, says where each byte other than
+0 and 1 stands, and replaces its three result files all together or not at
+all.")
+set(CPACK_PACKAGE_CONTACT "klasyfikator developers <developers@klasyfikator.example.org>")
+set(CPACK_PACKAGE_VENDOR "klasyfikator developers")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 if(WIN32)
+  # The .exe is stripped as it is linked; stripping it again would write a time stamp into it.
+  set(CPACK_STRIP_FILES FALSE)
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(CPACK_SYSTEM_NAME win32)
@@ -26,12 +70,39 @@ if(WIN32)
     set(CPACK_SYSTEM_NAME win64)
   endif()
 else()
-  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_STRIP_FILES TRUE)
+  set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 endif()
 include(CPack)
+
+# With KLASYFIKATOR_LINUX_TARBALL, building also makes build/packages/klasyfikator-VERSION-
+# Linux.tar.gz: the installed files under one folder, the program linked statically, so that it
+# runs on any x86-64 Linux whatever its C library.
+option(KLASYFIKATOR_LINUX_TARBALL "Also build the Linux .tar.gz with a static program" OFF)
+if(KLASYFIKATOR_LINUX_TARBALL)
+  add_executable(klasyfikator_static src/main.cpp)
+  target_link_libraries(klasyfikator_static PRIVATE klasyfikator_core)
+  target_compile_definitions(klasyfikator_static PRIVATE KLASYFIKATOR_VERSION="${PROJECT_VERSION}")
+  target_link_options(klasyfikator_static PRIVATE -static -s)
+  set(tarball_name klasyfikator-${PROJECT_VERSION}-Linux)
+  set(stage ${CMAKE_BINARY_DIR}/tarball)
+  set(packages ${CMAKE_SOURCE_DIR}/build/packages)
+  add_custom_target(linux-tarball ALL
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${stage}/${tarball_name}
+            ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix /
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:klasyfikator_static>
+            ${stage}/${tarball_name}/${CMAKE_INSTALL_BINDIR}/klasyfikator
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${packages}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar czf
+            ${packages}/${tarball_name}.tar.gz --mtime=1970-01-01 ${tarball_name}
+    DEPENDS klasyfikator klasyfikator_static compressed-changelog
+    VERBATIM)
+endif()
 
 # With KLASYFIKATOR_WINDOWS_ZIP, building this project also builds the Windows .zip beside its
 # own packages, through the windows-package workflow.

@@ -96,7 +96,7 @@ std::string randomBlock(std::mt19937& random, std::size_t size, std::size_t long
     }
     block += separators[random() % separators.size()];
   }
-  block.resize(block.size() - random() % 3);  // sometimes a numeral runs to the end
+  block.erase(block.size() - random() % 3);  // sometimes a numeral runs to the end
   return block;
 }
 

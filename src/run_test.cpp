@@ -108,8 +108,7 @@ TEST_F(Run, WritesNumeralsLongerThanABlockWholeWhereTheyBelong) {
   EXPECT_EQ(resultFile("przez8.txt"), resultLines({by_8}));
   EXPECT_EQ(resultFile("maxmin.txt"), maxminText("2", "3"));  // values 3, 1, -2, 8, 1
   EXPECT_EQ(result.smallest_numeral.length, by_2.size());
-  EXPECT_EQ(result.smallest_numeral.tail,
-            by_2.substr(by_2.size() - NumeralExcerpt::kExcerptBytes));
+  EXPECT_EQ(result.smallest_numeral.tail, by_2.substr(by_2.size() - NumeralExcerpt::kExcerptBytes));
   ASSERT_EQ(result.first_other_bytes.size(), 1u);
   EXPECT_EQ(result.first_other_bytes[0].place.line, 3u);
   EXPECT_EQ(result.first_other_bytes[0].place.column, by_2.size() + 3);  // after "by_2 0"
