@@ -45,7 +45,9 @@ void installHandlers() { ::SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
 #else
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that can be caught and whose default action ends the process.
+constexpr int kSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                            SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU};
 
 extern "C" void onSignal(int signal_number) {
   removeRegistered();
@@ -54,6 +56,9 @@ extern "C" void onSignal(int signal_number) {
 }
 
 void installHandlers() {
+  // A file-size limit makes a write fail with EFBIG ("File too large"), reported as any failed
+  // write, rather than end the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   for (const int signal_number : kSignals) {
     struct sigaction old_action {};
     ::sigaction(signal_number, nullptr, &old_action);

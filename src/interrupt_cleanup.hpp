@@ -1,6 +1,8 @@
-// Leaving nothing behind when a run is interrupted: on SIGINT, SIGTERM or SIGHUP (on Windows:
-// Ctrl-C, Ctrl-Break or closing the console) the temporary files registered here are removed,
-// then the process ends as that signal would have ended it.
+// Leaving nothing behind when a run is interrupted: on any catchable signal that ends a process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+// SIGXCPU; on Windows: Ctrl-C, Ctrl-Break or closing the console) the temporary files registered
+// here are removed, then the process ends as that signal would have ended it. SIGXFSZ is
+// ignored, so that a file-size limit fails a write instead.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +11,7 @@ namespace interrupt_cleanup {
 
 // Registers a file to be removed should the process be interrupted, from construction until
 // destruction. The first registration installs the handlers, except for signals that were
-// ignored when the process started. At most kMaxFiles files are registered at once; any more go
+// ignored when the process started (as nohup ignores SIGHUP), and ignores SIGXFSZ. At most kMaxFiles files are registered at once; any more go
 // unprotected.
 class TemporaryFile {
  public:

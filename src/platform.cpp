@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
+
+#include "file_error.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -154,16 +157,21 @@ Descriptor standardInput() {
 FileStatus fileStatus(const std::filesystem::path& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return {};
-  return {true, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, 0, 0, 0};
+  const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return {true, is_folder, !is_folder && !is_link, 0, 0, 0};
 }
 
-bool adoptOwnerAndMode(Descriptor, const FileStatus&) { return true; }
+bool giveFinalModeAndOwner(Descriptor, const FileStatus&) { return true; }
+
+bool mayReplaceIn(const std::filesystem::path&, const FileStatus&) { return true; }
 
 bool removeFile(const std::filesystem::path& path) {
   return ::DeleteFileW(path.c_str()) != 0 || failWithLastError();
 }
 
-FolderLock::FolderLock(const std::filesystem::path& folder) {
+FolderLock::FolderLock(const std::filesystem::path& folder,
+                       const std::function<void()>& on_long_wait) {
   // A mutex named after the folder's full path, in the lower case that Windows ignores.
   std::error_code error;
   std::wstring name = std::filesystem::absolute(folder, error).lexically_normal().wstring();
@@ -171,7 +179,24 @@ FolderLock::FolderLock(const std::filesystem::path& folder) {
   const auto hash = std::hash<std::wstring>{}(name);
   const std::wstring mutex_name = L"Local\\klasyfikator-" + std::to_wstring(hash);
   mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
-  if (mutex_ != nullptr) ::WaitForSingleObject(mutex_, INFINITE);
+  const std::string shown = folder.empty() ? "." : pathText(folder);
+  if (mutex_ == nullptr) {
+    failWithLastError();
+    throw FileError(shown, "can't be locked: " + describeError(errno));
+  }
+  const auto notice_ms = static_cast<DWORD>(kNoticeAfter.count() * 1000);
+  const auto rest_ms = static_cast<DWORD>((kPatience - kNoticeAfter).count() * 1000);
+  DWORD waited = ::WaitForSingleObject(mutex_, notice_ms);
+  if (waited == WAIT_TIMEOUT) {
+    on_long_wait();
+    waited = ::WaitForSingleObject(mutex_, rest_ms);
+  }
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    ::CloseHandle(mutex_);
+    mutex_ = nullptr;
+    throw FileError(shown, "another run has held its lock for " +
+                               std::to_string(kPatience.count()) + " seconds; gave up");
+  }
 }
 
 FolderLock::~FolderLock() {
@@ -201,8 +226,8 @@ Descriptor nativeOpenForReading(const std::filesystem::path& path) {
 }
 
 Descriptor nativeCreateNew(const std::filesystem::path& path) {
-  constexpr mode_t kPlainCreate = 0666;  // narrowed by the umask, as for any new file
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPlainCreate);
+  constexpr mode_t kOwnerOnly = 0600;  // private until it takes a result's place
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
 }
 
 long nativeReadSome(Descriptor file, char* buffer, std::size_t capacity) {
@@ -266,24 +291,69 @@ Descriptor standardInput() { return STDIN_FILENO; }
 
 FileStatus fileStatus(const std::filesystem::path& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return {};
-  return {true, S_ISDIR(status.st_mode), static_cast<unsigned>(status.st_mode & 07777),
-          static_cast<unsigned>(status.st_uid), static_cast<unsigned>(status.st_gid)};
+  if (::lstat(path.c_str(), &status) != 0) return {};
+  return {true,
+          S_ISDIR(status.st_mode),
+          S_ISREG(status.st_mode),
+          static_cast<unsigned>(status.st_mode & 07777),
+          static_cast<unsigned>(status.st_uid),
+          static_cast<unsigned>(status.st_gid)};
 }
 
-bool adoptOwnerAndMode(Descriptor file, const FileStatus& status) {
-  // As `sed -i` does: the owner where allowed, then the permissions, which a change of owner
-  // may have narrowed.
-  if (::fchown(file, status.owner, status.group) != 0 && errno != EPERM) return false;
-  return ::fchmod(file, static_cast<mode_t>(status.mode)) == 0;
+bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
+  if (!old.exists || !old.is_regular) {
+    static const mode_t umask_bits = [] {
+      const mode_t bits = ::umask(0);  // the only way to read it; set back at once
+      ::umask(bits);
+      return bits;
+    }();
+    return ::fchmod(file, 0666 & ~umask_bits) == 0;
+  }
+  // As `sed -i` does: the owner where allowed, else the group where allowed, then the
+  // permissions, which a change of owner may have narrowed.
+  if (::fchown(file, old.owner, old.group) != 0) {
+    if (errno != EPERM) return false;
+    if (::fchown(file, static_cast<uid_t>(-1), old.group) != 0 && errno != EPERM) return false;
+  }
+  return ::fchmod(file, static_cast<mode_t>(old.mode & 0777)) == 0;
+}
+
+bool mayReplaceIn(const std::filesystem::path& folder, const FileStatus& file) {
+  struct stat status {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return true;  // told later
+  const uid_t self = ::geteuid();
+  if ((status.st_mode & S_ISVTX) == 0 || self == 0 || self == status.st_uid ||
+      self == file.owner) {
+    return true;
+  }
+  errno = EPERM;
+  return false;
 }
 
 bool removeFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
 
-FolderLock::FolderLock(const std::filesystem::path& folder)
-    : folder_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC)) {
-  if (folder_ < 0) return;
-  while (::flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+FolderLock::FolderLock(const std::filesystem::path& folder,
+                       const std::function<void()>& on_long_wait)
+    : folder_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  const std::string name = folder.empty() ? "." : pathText(folder);
+  if (folder_ < 0) throw FileError(name, "can't be locked: " + describeError(errno));
+  const auto start = std::chrono::steady_clock::now();
+  bool noticed = false;
+  while (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if ((error != EWOULDBLOCK && error != EINTR) || waited >= kPatience) {
+      ::close(folder_);
+      throw FileError(name, error != EWOULDBLOCK && error != EINTR
+                                ? "can't be locked: " + describeError(error)
+                                : "another run has held its lock for " +
+                                      std::to_string(kPatience.count()) + " seconds; gave up");
+    }
+    if (!noticed && waited >= kNoticeAfter) {
+      noticed = true;
+      on_long_wait();
+    }
+    ::usleep(20000);
   }
 }
 

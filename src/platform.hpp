@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +51,9 @@ Descriptor openForReading(const std::filesystem::path& path);
 // Returns the descriptor of standard input, switched to reading bytes exactly as stored.
 Descriptor standardInput();
 
-// Creates `path`, which must not exist yet, for writing bytes exactly as given, with the
-// permissions that a plain create gives a new file; returns -1 on failure (errno is EEXIST when
-// the path already exists). On Windows the file may be removed while it is open.
+// Creates `path`, which must not exist yet, for writing bytes exactly as given, readable and
+// writable by its owner alone; returns -1 on failure (errno is EEXIST when the path already
+// exists). On Windows the file may be removed while it is open.
 Descriptor createNew(const std::filesystem::path& path);
 
 // Reads up to `capacity` bytes; returns how many, 0 at the end of the file, -1 on failure.
@@ -74,17 +76,25 @@ bool close(Descriptor file);
 struct FileStatus {
   bool exists = false;
   bool is_folder = false;
-  unsigned mode = 0;  // permission bits (POSIX only)
+  bool is_regular = false;  // a plain file, not a folder, a symbolic link or a device
+  unsigned mode = 0;        // permission bits, with the setuid, setgid and sticky bits (POSIX)
   unsigned owner = 0;
   unsigned group = 0;
 };
 
-// Returns what stands at `path`, following symbolic links; nothing there is no failure.
+// Returns what stands at `path` itself: a symbolic link is not followed. Nothing there is no
+// failure.
 FileStatus fileStatus(const std::filesystem::path& path);
 
-// Gives `file` the permission bits of `status`, and its owner and group where this process may
-// set them. Does nothing on Windows. Returns false on failure.
-bool adoptOwnerAndMode(Descriptor file, const FileStatus& status);
+// Gives `file`, a new result about to replace `old`, its final permissions and owner: when `old`
+// is a regular file, its permission bits (never setuid, setgid or sticky) and its owner and
+// group, each where this process may set it; otherwise the permissions a plain create gives
+// (0666 less the umask). Does nothing on Windows. Returns false on failure.
+bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old);
+
+// Returns false, with errno set to EPERM, when the folder's sticky bit keeps this process from
+// replacing or removing the file whose status is `file` in `folder`.
+bool mayReplaceIn(const std::filesystem::path& folder, const FileStatus& file);
 
 // Renames `from` to `to`, replacing the file at `to` at once; returns false on failure.
 bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -103,8 +113,15 @@ bool syncFolder(const std::filesystem::path& folder);
 // which waits for it, until destruction. Advisory: other programs are not stopped.
 class FolderLock {
  public:
-  // Throws nothing: when the lock can't be had, the holder goes on without it.
-  explicit FolderLock(const std::filesystem::path& folder);
+  // How long a lock is waited for before the waiter gives up.
+  static constexpr std::chrono::seconds kPatience{60};
+  // How long a waiter waits before it calls `on_long_wait`, once.
+  static constexpr std::chrono::seconds kNoticeAfter{1};
+
+  // Takes the lock on `folder`, waiting for it. Throws FileError naming the folder when the lock
+  // can't be had at all (the folder can't be opened, the system has no locks) or is held by
+  // another for kPatience.
+  FolderLock(const std::filesystem::path& folder, const std::function<void()>& on_long_wait);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;

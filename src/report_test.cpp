@@ -168,7 +168,9 @@ TEST(SummaryJson, ShortensOnlyANumeralLongerThanItsBoundAndSaysSo) {
   constexpr std::size_t kBound = 2 * NumeralExcerpt::kExcerptBytes;
   for (const std::size_t length : {kBound, kBound + 1}) {
     Classification result = sampleResult();
-    const std::string numeral = "1" + std::string(length - 2, '0') + "1";
+    std::string numeral(length, '0');  // 1, zeros, 1: its ends tell which bytes are given
+    numeral.front() = '1';
+    numeral.back() = '1';
     result.smallest_numeral = NumeralExcerpt::of(numeral);
     const auto smallest = nlohmann::json::parse(summaryJson(result, "l"))["smallest"];
     EXPECT_EQ(smallest["length"], length);

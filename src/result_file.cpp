@@ -50,8 +50,7 @@ void ResultFile::truncate(std::uint64_t size) {
 }
 
 void ResultFile::close(bool sync) {
-  const platform::FileStatus old = platform::fileStatus(path_);
-  if (old.exists && !old.is_folder && !platform::adoptOwnerAndMode(file_, old)) fail(errno);
+  if (!platform::giveFinalModeAndOwner(file_, platform::fileStatus(path_))) fail(errno);
   if (sync && !platform::syncFile(file_)) fail(errno);
   const bool closed = platform::close(file_);
   file_ = -1;

@@ -18,8 +18,8 @@ std::filesystem::path siblingName(const std::filesystem::path& path, std::string
 
 class ResultFile final : public ByteSink {
  public:
-  // Creates the temporary file "NAME.tmp-PID-N" beside `path`, removed should the process be
-  // interrupted. Throws FileError naming `path` when it can't.
+  // Creates the temporary file "NAME.tmp-PID-N" beside `path`, readable and writable by its
+  // owner alone, removed should the process be interrupted. Throws FileError naming `path` when it can't.
   explicit ResultFile(std::filesystem::path path);
   // Removes the temporary file unless it has been put in place.
   ~ResultFile();
@@ -34,9 +34,10 @@ class ResultFile final : public ByteSink {
   // result file.
   void truncate(std::uint64_t size) override;
 
-  // Gives the temporary file the permissions, and where allowed the owner and group, of the
-  // result file it is to replace, if there is one; waits until its bytes are on the disk when
-  // `sync` is set; closes it. Throws FileError naming the result file.
+  // Gives the temporary file, private until now, its final permissions and owner: those of the
+  // result file it is to replace when that is a regular file (platform::giveFinalModeAndOwner),
+  // else those of a plain create; waits until its bytes are on the disk when `sync` is set;
+  // closes it. Throws FileError naming the result file.
   void close(bool sync);
 
   // The result file, and the temporary file that is to take its place.

@@ -1,9 +1,11 @@
 #include "result_set.hpp"
 
 #include <cerrno>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "display_text.hpp"
 #include "interrupt_cleanup.hpp"
 #include "platform.hpp"
 
@@ -16,38 +18,55 @@ constexpr int kBackupNameAttempts = 100;
 // a failure midway can put them back.
 class OldResults {
  public:
-  OldResults() = default;
-  // Drops the second names that are left.
+  explicit OldResults(const std::filesystem::path& folder) : folder_(folder) {}
+  // Drops the second names that are left, unless a result could not be put back: then its old
+  // version lives on only under its second name.
   ~OldResults() {
-    for (const auto& result : kept_) {
-      if (!result.backup.empty()) platform::removeFile(result.backup);
+    if (!keep_backups_) {
+      for (const auto& result : kept_) {
+        if (!result.backup.empty()) platform::removeFile(result.backup);
+      }
     }
   }
   OldResults(const OldResults&) = delete;
   OldResults& operator=(const OldResults&) = delete;
 
-  // Keeps each result file of `files` that exists. Throws FileError when one is a folder or
-  // can't be kept, before any result has been replaced.
+  // Keeps each result file of `files` that exists, a symbolic link among them. Throws FileError
+  // when one is a folder, when the folder's sticky bit keeps this process from replacing it, or
+  // when it can't be kept, before any result has been replaced.
   void keepAll(std::initializer_list<ResultFile*> files) {
+    for (ResultFile* file : files) {
+      const platform::FileStatus status = platform::fileStatus(file->path());
+      if (status.exists && !platform::mayReplaceIn(folder_, status)) {
+        throw FileError(platform::pathText(file->path()),
+                        "can't be replaced: " + platform::describeError(errno) +
+                            " (another user's file in a folder with the sticky bit)");
+      }
+    }
     for (ResultFile* file : files) kept_.push_back({file->path(), keep(file->path())});
   }
 
   // Puts back the old results of the first `count` files, whose new results are in place:
   // renames each backup over its result, or removes a result that did not exist before.
-  // Returns false when one could not be put back.
-  bool restore(std::size_t count) {
-    bool restored = true;
+  // Returns an empty text when all are back, otherwise where each old result that is not back
+  // can be found, which is then kept.
+  std::string restore(std::size_t count) {
+    std::string not_back;
     for (std::size_t i = 0; i < count; ++i) {
       Kept& result = kept_[i];
       if (result.backup.empty()) {
-        restored &= platform::removeFile(result.path);
+        if (!platform::removeFile(result.path)) {
+          not_back += "; " + platform::pathText(result.path) + " is new and could not be removed";
+        }
       } else if (platform::renameReplacing(result.backup, result.path)) {
         result.backup.clear();
       } else {
-        restored = false;
+        not_back += "; the old " + platform::pathText(result.path.filename()) + " is kept as " +
+                    platform::pathText(result.backup);
       }
     }
-    return restored;
+    keep_backups_ = !not_back.empty();
+    return not_back;
   }
 
  private:
@@ -72,7 +91,9 @@ class OldResults {
     }
   }
 
+  std::filesystem::path folder_;
   std::vector<Kept> kept_;
+  bool keep_backups_ = false;
 };
 
 // Throws FileError for `path` with the reason in errno, after putting back the old results of
@@ -80,17 +101,26 @@ class OldResults {
 [[noreturn]] void failAfterRestoring(OldResults& old, std::size_t count,
                                      const std::filesystem::path& path) {
   std::string reason = platform::describeError(errno);
-  if (!old.restore(count)) reason += "; and the results replaced before it could not be put back";
+  if (const std::string not_back = old.restore(count); !not_back.empty()) {
+    reason += "; and the results replaced before it could not all be put back" + not_back;
+  }
   throw FileError(platform::pathText(path), reason);
+}
+
+// Tells the user, once, that the run waits for another to finish writing into `folder`.
+void sayWeWait(const std::filesystem::path& folder) {
+  std::cerr << "klasyfikator: waiting for another run to finish writing into "
+            << quotedFileName(folder.empty() ? "." : platform::pathText(folder)) << '\n'
+            << std::flush;
 }
 
 }  // namespace
 
 void placeTogether(std::initializer_list<ResultFile*> files, const std::filesystem::path& folder,
                    bool sync) {
-  const platform::FolderLock lock(folder);
+  const platform::FolderLock lock(folder, [&] { sayWeWait(folder); });
   const interrupt_cleanup::Deferral deferral;
-  OldResults old;
+  OldResults old(folder);
   old.keepAll(files);
   std::size_t placed = 0;
   for (ResultFile* file : files) {

@@ -8,9 +8,11 @@
 
 // Puts the temporary file of each of `files` (closed, and all in `folder`) in place of its
 // result file, holding a lock on `folder` meanwhile, so that two runs into one folder never mix
-// their results, and holding off interruption. Checks first that every result can be replaced.
-// With `sync`, waits until the folder's new names are on the disk.
-// Throws FileError when a result can't be replaced; every result file is then as it was, unless
-// putting the old ones back failed too.
+// their results, and holding off interruption. Waits up to platform::FolderLock::kPatience for
+// the lock, saying on stderr after a second that it waits. Checks first that every result can
+// be replaced. With `sync`, waits until the folder's new names are on the disk.
+// Throws FileError when the lock can't be had or a result can't be replaced; every result file is
+// then as it was, unless putting the old ones back failed too: the message then says where
+// each old result that is not back is kept.
 void placeTogether(std::initializer_list<ResultFile*> files, const std::filesystem::path& folder,
                    bool sync);

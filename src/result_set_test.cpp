@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <string>
 
+#include "platform.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -69,6 +72,37 @@ TEST(PlaceTogether, TheLaterOfTwoSetsForTheSameResultsWins) {
   second.place(folder);
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(folder / name), "second");
   EXPECT_EQ(folder.listing(), "a.txt b.txt c.txt ");
+}
+
+// Lets the first rename go ahead and fails every later one, as a failing disk might.
+std::atomic<int> renames_seen{0};
+int failRenamesAfterTheFirst(platform::Call call) {
+  if (call != platform::Call::kRename) return 0;
+  return renames_seen.fetch_add(1) == 0 ? 0 : EIO;
+}
+
+TEST(PlaceTogether, KeepsTheOldResultsItCouldNotPutBackAndSaysWhere) {
+  ScratchFolder folder;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(folder / name, "old");
+  ThreeResults results(folder, "new");
+  renames_seen = 0;
+  platform::setFaultInjector(failRenamesAfterTheFirst);
+  std::string message;
+  try {
+    results.place(folder);
+  } catch (const FileError& error) {
+    message = error.what();
+  }
+  platform::setFaultInjector(nullptr);
+  // a.txt was replaced and could not be put back: its old version lives on under its second
+  // name, which the message gives.
+  EXPECT_EQ(readFile(folder / "a.txt"), "new");
+  const std::filesystem::path backup = siblingName(folder / "a.txt", "old", 0);
+  EXPECT_EQ(readFile(backup), "old");
+  EXPECT_NE(message.find("the old a.txt is kept as " + backup.string()), std::string::npos)
+      << message;
+  EXPECT_EQ(readFile(folder / "b.txt"), "old");
+  EXPECT_EQ(readFile(folder / "c.txt"), "old");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,7 +84,7 @@ TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
 #ifndef _WIN32
       // A file size limit fails the writes as a full disk would, even for root.
       {"disk full", list_of_numerals, "", "klasyfikator: przez2.txt: File too large\n",
-       "trap '' XFSZ; ulimit -f 1; "},
+       "ulimit -f 1; "},
 #endif
   };
   for (const auto& c : cases) {
@@ -108,9 +110,11 @@ TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
 
 #ifndef _WIN32
 
-// Starts the program with `arguments`, its standard input from `input` and its output thrown
-// away; returns its process id.
-pid_t startProgram(const std::vector<std::string>& arguments, int input) {
+// Starts the program with `arguments` and the file actions given, each signal that ends a
+// process at its default action whatever this test process inherited, but SIGHUP as it is here
+// when `hangup_as_here`; returns its process id.
+pid_t spawnProgram(const std::vector<std::string>& arguments, posix_spawn_file_actions_t& actions,
+                   bool hangup_as_here = false) {
   std::vector<std::string> words;
   std::istringstream emulator{std::string(kEmulator)};
   for (std::string word; emulator >> word;) words.push_back(word);
@@ -119,13 +123,32 @@ pid_t startProgram(const std::vector<std::string>& arguments, int input) {
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU}) {
+    if (signal_number != SIGHUP || !hangup_as_here) sigaddset(&defaults, signal_number);
+  }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+// Starts the program with `arguments`, its standard input from `input` and its output thrown
+// away; returns its process id.
+pid_t startProgram(const std::vector<std::string>& arguments, int input,
+                   bool hangup_as_here = false) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  const pid_t pid = spawnProgram(arguments, actions, hangup_as_here);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -137,7 +160,8 @@ int waitFor(pid_t pid) {
 }
 
 TEST(ProgramSignals, AnInterruptedRunRemovesItsTemporaryFilesAndDiesOfTheSignal) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU}) {
     ScratchFolder folder;
     writeOldResults(folder);
     int pipe_ends[2];
@@ -161,6 +185,181 @@ TEST(ProgramSignals, AnInterruptedRunRemovesItsTemporaryFilesAndDiesOfTheSignal)
     EXPECT_EQ(folder.listing(), "maxmin.txt przez2.txt przez8.txt ") << signal_number;
     expectOldResults(folder);
   }
+}
+
+// Starts the program on a list of 1000 numerals from a pipe that it waits on for more, its
+// temporary files open in `folder`; the caller closes `more` to let it end.
+pid_t startWaitingRun(const ScratchFolder& folder, int& more, bool hangup_as_here = false) {
+  int pipe_ends[2];
+  EXPECT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);  // the program's only end is its standard input
+  const pid_t pid = startProgram({"--all", "-i", "-", "-o", folder.path().string()}, pipe_ends[0],
+                                 hangup_as_here);
+  ::close(pipe_ends[0]);
+  const std::string numerals = listOf(1000, "10");
+  EXPECT_EQ(::write(pipe_ends[1], numerals.data(), numerals.size()),
+            static_cast<ssize_t>(numerals.size()));
+  for (int wait = 0; wait < 500 && !holdsTemporaryFile(folder); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  more = pipe_ends[1];
+  return pid;
+}
+
+TEST(ProgramSignals, ARunStartedWithHangupIgnoredIsNotEndedByIt) {
+  ScratchFolder folder;
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGHUP, &ignore, &before);  // as nohup starts a program
+  int more = -1;
+  const pid_t pid = startWaitingRun(folder, more, true);
+  ::sigaction(SIGHUP, &before, nullptr);
+  ASSERT_TRUE(holdsTemporaryFile(folder)) << folder.listing();
+  ASSERT_EQ(::kill(pid, SIGHUP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(holdsTemporaryFile(folder)) << folder.listing();
+  ::close(more);
+  EXPECT_EQ(waitFor(pid), 0);
+  EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode;
+}
+
+TEST(ProgramFiles, AreReadableByTheirOwnerAloneUntilTheyTakeTheirPlaces) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    ::chmod((folder / name).c_str(), 0644);
+  }
+  int more = -1;
+  const pid_t pid = startWaitingRun(folder, more);
+  ASSERT_TRUE(holdsTemporaryFile(folder)) << folder.listing();
+  int temporary = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    if (entry.path().filename().string().find(".tmp-") == std::string::npos) continue;
+    EXPECT_EQ(modeOf(entry.path()) & 07777, 0600u) << entry.path();
+    ++temporary;
+  }
+  EXPECT_EQ(temporary, 3);
+  ::close(more);
+  EXPECT_EQ(waitFor(pid), 0);
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    EXPECT_EQ(modeOf(folder / name) & 07777, 0644u) << name;
+  }
+}
+
+TEST(ProgramFiles, TakeNothingThroughALinkAndNoSpecialBit) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", listOf(1000, "10"));
+  writeFile(folder / "program", "secret");
+  ::chmod((folder / "program").c_str(), 04755);
+  std::filesystem::create_symlink(folder / "program", folder / "przez2.txt");
+  const Invocation run = runProgram(folder, "", "", "", "umask 022; ");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(S_ISREG(modeOf(folder / "przez2.txt")));
+  EXPECT_EQ(modeOf(folder / "przez2.txt") & 07777, 0644u);
+  EXPECT_EQ(readFile(folder / "program"), "secret");
+  EXPECT_EQ(modeOf(folder / "program") & 07777, 04755u);
+}
+
+// The words that start the program as another user (root's to give), or empty where this
+// process can't.
+std::string asUser(int uid, const std::string& groups = "") {
+  if (::geteuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") != 0) return "";
+  return "setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(uid) +
+         (groups.empty() ? " --clear-groups " : " --groups=" + groups + " ");
+}
+
+TEST(ProgramFiles, KeepTheGroupWhenTheOwnerCantBeKept) {
+  const std::string user_1002 = asUser(1002, "1500");
+  if (user_1002.empty()) GTEST_SKIP() << "needs root and setpriv";
+  ScratchFolder folder;
+  ::chmod(folder.path().c_str(), 0777);
+  writeFile(folder / "Dane_PR2" / "liczby.txt", listOf(1000, "10"));
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    writeFile(folder / name, "old");
+    ASSERT_EQ(::chown((folder / name).c_str(), 1001, 1500), 0);
+    ::chmod((folder / name).c_str(), 0660);
+  }
+  const Invocation run = runProgram(folder, "", "", "", user_1002);
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    struct stat status {};
+    ASSERT_EQ(::stat((folder / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 1002u) << name;
+    EXPECT_EQ(status.st_gid, 1500u) << name;
+    EXPECT_EQ(status.st_mode & 07777, 0660u) << name;
+  }
+}
+
+TEST(ProgramLock, IsNeverSkipped) {
+  const std::string user_1001 = asUser(1001);
+  if (user_1001.empty()) GTEST_SKIP() << "needs root and setpriv";
+  ScratchFolder folder;
+  ::chmod(folder.path().c_str(), 0755);
+  writeFile(folder / "list.txt", listOf(1000, "10"));
+  std::filesystem::create_directory(folder / "out");
+  ASSERT_EQ(::chown((folder / "out").c_str(), 1001, 1001), 0);
+  ::chmod((folder / "out").c_str(), 0300);  // may be written, not read: no lock on it can be had
+  const Invocation run = runProgram(folder, "list.txt -o out", "", "", user_1001);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "klasyfikator: out: can't be locked: Permission denied\n");
+  EXPECT_EQ(folder.listing(), "list.txt out ");
+}
+
+TEST(ProgramLock, AWaitSaysSoAndEndsWhenTheLockIsFree) {
+  ScratchFolder folder;
+  writeFile(folder / "list.txt", listOf(1000, "10"));
+  const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::filesystem::path err = folder / "err";
+  writeFile(err, "");  // there to be read before the program writes to it
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY, 0);
+  const pid_t pid =
+      spawnProgram({(folder / "list.txt").string(), "-o", folder.path().string()}, actions);
+  posix_spawn_file_actions_destroy(&actions);
+  const std::string notice = "klasyfikator: waiting for another run to finish writing into " +
+                             folder.path().string() + "\n";
+  for (int wait = 0; wait < 500 && readFile(err) != notice; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(readFile(err), notice);
+  ::close(held);
+  EXPECT_EQ(waitFor(pid), 0);
+  EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
+}
+
+TEST(ProgramFiles, AStickyFolderRefusesBeforeAnythingChanges) {
+  const std::string user_1002 = asUser(1002);
+  if (user_1002.empty()) GTEST_SKIP() << "needs root and setpriv";
+  ScratchFolder folder;
+  ::chmod(folder.path().c_str(), 0755);
+  writeFile(folder / "list.txt", listOf(1000, "10"));
+  const std::filesystem::path shared = folder / "shared";
+  std::filesystem::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  writeFile(shared / "maxmin.txt", "theirs");  // another user's
+  ASSERT_EQ(::chown((shared / "maxmin.txt").c_str(), 1001, 1001), 0);
+  writeFile(shared / "przez8.txt", "mine");
+  ASSERT_EQ(::chown((shared / "przez8.txt").c_str(), 1002, 1002), 0);
+  std::filesystem::create_symlink("nowhere", shared / "przez2.txt");  // mine, dangling
+  ASSERT_EQ(::lchown((shared / "przez2.txt").c_str(), 1002, 1002), 0);
+  const Invocation run = runProgram(folder, "list.txt -o shared", "", "", user_1002);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "klasyfikator: shared/maxmin.txt: can't be replaced: Operation not permitted "
+            "(another user's file in a folder with the sticky bit)\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(shared / "przez2.txt"));
+  EXPECT_EQ(readFile(shared / "przez8.txt"), "mine");
+  EXPECT_EQ(readFile(shared / "maxmin.txt"), "theirs");
+  EXPECT_EQ(folder.listing(),
+            "list.txt shared shared/maxmin.txt shared/przez2.txt shared/przez8.txt ");
 }
 
 TEST(ProgramRaces, TwoRunsIntoOneFolderLeaveTheWholeSetOfOne) {
