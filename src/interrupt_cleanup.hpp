@@ -11,8 +11,8 @@ namespace interrupt_cleanup {
 
 // Registers a file to be removed should the process be interrupted, from construction until
 // destruction. The first registration installs the handlers, except for signals that were
-// ignored when the process started (as nohup ignores SIGHUP), and ignores SIGXFSZ. At most kMaxFiles files are registered at once; any more go
-// unprotected.
+// ignored when the process started (as nohup ignores SIGHUP), and ignores SIGXFSZ. At most
+// kMaxFiles files are registered at once; any more go unprotected.
 class TemporaryFile {
  public:
   static constexpr int kMaxFiles = 16;

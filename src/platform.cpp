@@ -322,8 +322,7 @@ bool mayReplaceIn(const std::filesystem::path& folder, const FileStatus& file) {
   struct stat status {};
   if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return true;  // told later
   const uid_t self = ::geteuid();
-  if ((status.st_mode & S_ISVTX) == 0 || self == 0 || self == status.st_uid ||
-      self == file.owner) {
+  if ((status.st_mode & S_ISVTX) == 0 || self == 0 || self == status.st_uid || self == file.owner) {
     return true;
   }
   errno = EPERM;

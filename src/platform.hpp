@@ -4,9 +4,9 @@
 // and leaves the reason in errno.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>

@@ -19,7 +19,8 @@ std::filesystem::path siblingName(const std::filesystem::path& path, std::string
 class ResultFile final : public ByteSink {
  public:
   // Creates the temporary file "NAME.tmp-PID-N" beside `path`, readable and writable by its
-  // owner alone, removed should the process be interrupted. Throws FileError naming `path` when it can't.
+  // owner alone, removed should the process be interrupted. Throws FileError naming `path` when it
+  // can't.
   explicit ResultFile(std::filesystem::path path);
   // Removes the temporary file unless it has been put in place.
   ~ResultFile();
