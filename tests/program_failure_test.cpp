@@ -223,6 +223,45 @@ TEST(ProgramSignals, ARunStartedWithHangupIgnoredIsNotEndedByIt) {
   EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
 }
 
+TEST(ProgramSignals, ASignalWhileTheResultsArePutInPlaceWaitsUntilAllThreeAre) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  ScratchFolder folder;
+  writeOldResults(folder);
+  writeFile(folder / "list.txt", listOf(1000, "10"));
+  // strace slows each rename down, so that the signal comes between the first and the last.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> words = {
+      "strace", "-f",           "-o", "/dev/null",
+      "-e",     "trace=rename", "-e", "inject=rename:delay_exit=300000"};
+  std::istringstream emulator{std::string(kEmulator)};
+  for (std::string word; emulator >> word;) words.push_back(word);
+  words.insert(words.end(),
+               {kProgram.string(), (folder / "list.txt").string(), "-o", folder.path().string()});
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  for (int wait = 0; wait < 1000 && readFile(folder / "przez2.txt") == "old"; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_NE(readFile(folder / "przez2.txt"), "old");  // the first is in place, the others not
+  ASSERT_EQ(readFile(folder / "maxmin.txt"), "old");
+  ASSERT_EQ(::kill(pid, 0), 0);
+  // The signal goes to the program, which strace runs as its child.
+  ASSERT_EQ(std::system(("pkill -TERM -P " + std::to_string(pid)).c_str()), 0);
+  const int status = waitFor(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM))
+      << status;
+  EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
+  EXPECT_EQ(readFile(folder / "przez8.txt"), "");
+  EXPECT_EQ(readFile(folder / "maxmin.txt"), "0\n0");
+  EXPECT_FALSE(holdsTemporaryFile(folder)) << folder.listing();
+}
+
 mode_t modeOf(const std::filesystem::path& path) {
   struct stat status {};
   EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
