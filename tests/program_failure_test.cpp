@@ -112,10 +112,10 @@ TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
 
 // Starts the program with `arguments` and the file actions given, each signal that ends a
 // process at its default action whatever this test process inherited, but SIGHUP as it is here
-// when `hangup_as_here`; returns its process id.
+// when `hangup_as_here`, and through the program that `words` start when there are any (found
+// on the PATH); returns the process id of the first.
 pid_t spawnProgram(const std::vector<std::string>& arguments, posix_spawn_file_actions_t& actions,
-                   bool hangup_as_here = false) {
-  std::vector<std::string> words;
+                   bool hangup_as_here = false, std::vector<std::string> words = {}) {
   std::istringstream emulator{std::string(kEmulator)};
   for (std::string word; emulator >> word;) words.push_back(word);
   words.push_back(kProgram.string());
@@ -134,7 +134,7 @@ pid_t spawnProgram(const std::vector<std::string>& arguments, posix_spawn_file_a
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
   posix_spawnattr_destroy(&attributes);
   return pid;
 }
@@ -159,34 +159,6 @@ int waitFor(pid_t pid) {
   return status;
 }
 
-TEST(ProgramSignals, AnInterruptedRunRemovesItsTemporaryFilesAndDiesOfTheSignal) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                                  SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU}) {
-    ScratchFolder folder;
-    writeOldResults(folder);
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe(pipe_ends), 0);
-    const pid_t pid =
-        startProgram({"--all", "-i", "-", "-o", folder.path().string()}, pipe_ends[0]);
-    ::close(pipe_ends[0]);
-    const std::string numerals = listOf(1000, "10");
-    ASSERT_EQ(::write(pipe_ends[1], numerals.data(), numerals.size()),
-              static_cast<ssize_t>(numerals.size()));
-    // The run waits for more of the list, its temporary files open.
-    for (int wait = 0; wait < 500 && !holdsTemporaryFile(folder); ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(holdsTemporaryFile(folder)) << folder.listing();
-    ASSERT_EQ(::kill(pid, signal_number), 0);
-    const int status = waitFor(pid);
-    ::close(pipe_ends[1]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << signal_number;
-    EXPECT_EQ(WTERMSIG(status), signal_number);
-    EXPECT_EQ(folder.listing(), "maxmin.txt przez2.txt przez8.txt ") << signal_number;
-    expectOldResults(folder);
-  }
-}
-
 // Starts the program on a list of 1000 numerals from a pipe that it waits on for more, its
 // temporary files open in `folder`; the caller closes `more` to let it end.
 pid_t startWaitingRun(const ScratchFolder& folder, int& more, bool hangup_as_here = false) {
@@ -203,6 +175,24 @@ pid_t startWaitingRun(const ScratchFolder& folder, int& more, bool hangup_as_her
   }
   more = pipe_ends[1];
   return pid;
+}
+
+TEST(ProgramSignals, AnInterruptedRunRemovesItsTemporaryFilesAndDiesOfTheSignal) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU}) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    int more = -1;
+    const pid_t pid = startWaitingRun(folder, more);
+    ASSERT_TRUE(holdsTemporaryFile(folder)) << folder.listing();
+    ASSERT_EQ(::kill(pid, signal_number), 0);
+    const int status = waitFor(pid);
+    ::close(more);
+    ASSERT_TRUE(WIFSIGNALED(status)) << signal_number;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(folder.listing(), "maxmin.txt przez2.txt przez8.txt ") << signal_number;
+    expectOldResults(folder);
+  }
 }
 
 TEST(ProgramSignals, ARunStartedWithHangupIgnoredIsNotEndedByIt) {
@@ -232,18 +222,10 @@ TEST(ProgramSignals, ASignalWhileTheResultsArePutInPlaceWaitsUntilAllThreeAre) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> words = {
-      "strace", "-f",           "-o", "/dev/null",
-      "-e",     "trace=rename", "-e", "inject=rename:delay_exit=300000"};
-  std::istringstream emulator{std::string(kEmulator)};
-  for (std::string word; emulator >> word;) words.push_back(word);
-  words.insert(words.end(),
-               {kProgram.string(), (folder / "list.txt").string(), "-o", folder.path().string()});
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), environ), 0);
+  const pid_t pid =
+      spawnProgram({(folder / "list.txt").string(), "-o", folder.path().string()}, actions, false,
+                   {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                    "inject=rename:delay_exit=300000"});
   posix_spawn_file_actions_destroy(&actions);
   for (int wait = 0; wait < 1000 && readFile(folder / "przez2.txt") == "old"; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
