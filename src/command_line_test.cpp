@@ -100,7 +100,7 @@ TEST(ParseCommandLine, SetsStrictQuietAndTheSummaryFormat) {
 }
 
 TEST(HelpText, FitsIn80Columns) {
-  const std::string_view help = helpText();
+  const std::string help = helpText();
   for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string_view::npos;
        start = end + 1) {
     EXPECT_LE(end - start, 80u) << help.substr(start, end - start);

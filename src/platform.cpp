@@ -19,6 +19,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 #else
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 #endif
@@ -213,6 +214,14 @@ std::string describeError(int error) {
 
 unsigned long processId() { return static_cast<unsigned long>(::_getpid()); }
 
+bool processRuns(unsigned long id) {
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(process);
+  return runs;
+}
+
 #else
 
 namespace {
@@ -366,6 +375,10 @@ std::string describeError(int error) {
 }
 
 unsigned long processId() { return static_cast<unsigned long>(::getpid()); }
+
+bool processRuns(unsigned long id) {
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+}
 
 #endif
 

@@ -140,4 +140,8 @@ std::string describeError(int error);
 // Returns a number that tells this process from the others running now.
 unsigned long processId();
 
+// Returns false when no process with the number `id` runs now; true when one does, or when that
+// can't be told.
+bool processRuns(unsigned long id);
+
 }  // namespace platform

@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display_text.hpp"
 #include "interrupt_cleanup.hpp"
+#include "interrupted_runs.hpp"
 #include "platform.hpp"
 
 namespace {
@@ -107,6 +110,21 @@ class OldResults {
   throw FileError(platform::pathText(path), reason);
 }
 
+// The mark of a placement that was complete, from construction until destruction.
+class PlacementMark {
+ public:
+  explicit PlacementMark(std::filesystem::path path) : path_(std::move(path)) {
+    const platform::Descriptor file = platform::createNew(path_);
+    if (file >= 0) platform::close(file);  // without it, a kill now would undo: no harm done
+  }
+  ~PlacementMark() { platform::removeFile(path_); }
+  PlacementMark(const PlacementMark&) = delete;
+  PlacementMark& operator=(const PlacementMark&) = delete;
+
+ private:
+  std::filesystem::path path_;
+};
+
 // Tells the user, once, that the run waits for another to finish writing into `folder`.
 void sayWeWait(const std::filesystem::path& folder) {
   std::cerr << "klasyfikator: waiting for another run to finish writing into "
@@ -120,6 +138,9 @@ void placeTogether(std::initializer_list<ResultFile*> files, const std::filesyst
                    bool sync) {
   const platform::FolderLock lock(folder, [&] { sayWeWait(folder); });
   const interrupt_cleanup::Deferral deferral;
+  // Made once all are in place, removed after the old results' second names: a run killed in
+  // between leaves it to tell the next run that it was done.
+  std::optional<PlacementMark> done;
   OldResults old(folder);
   old.keepAll(files);
   std::size_t placed = 0;
@@ -132,5 +153,14 @@ void placeTogether(std::initializer_list<ResultFile*> files, const std::filesyst
   if (sync && !platform::syncFolder(folder)) {
     failAfterRestoring(old, placed, folder.empty() ? std::filesystem::path(".") : folder);
   }
+  done.emplace(placementMark((*files.begin())->path()));
   for (ResultFile* file : files) file->markPlaced();
+}
+
+void recoverFolder(const std::filesystem::path& folder,
+                   std::initializer_list<std::string_view> names) {
+  const platform::FolderLock lock(folder, [&] { sayWeWait(folder); });
+  for (const std::string& note : recoverInterruptedRuns(folder, names)) {
+    std::cerr << "klasyfikator: " << note << '\n';
+  }
 }

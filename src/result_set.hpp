@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <string_view>
 
 #include "result_file.hpp"
 
@@ -11,8 +12,16 @@
 // their results, and holding off interruption. Waits up to platform::FolderLock::kPatience for
 // the lock, saying on stderr after a second that it waits. Checks first that every result can
 // be replaced. With `sync`, waits until the folder's new names are on the disk.
+// Marks the folder (placementMark()) from the moment all are in place until the old results'
+// second names are gone, for recoverInterruptedRuns() should the run be killed in between.
 // Throws FileError when the lock can't be had or a result can't be replaced; every result file is
 // then as it was, unless putting the old ones back failed too: the message then says where
 // each old result that is not back is kept.
 void placeTogether(std::initializer_list<ResultFile*> files, const std::filesystem::path& folder,
                    bool sync);
+
+// Takes the lock on `folder` as placeTogether() does and finishes or undoes what runs killed
+// while writing the results `names` there left (recoverInterruptedRuns()), telling on stderr
+// what it did. Throws FileError when the lock can't be had.
+void recoverFolder(const std::filesystem::path& folder,
+                   std::initializer_list<std::string_view> names);

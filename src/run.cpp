@@ -43,8 +43,9 @@ void requireFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 Classification runClassification(const RunSettings& settings) {
-  InputFile list(settings.input);
   requireFolder(settings.output_folder);
+  recoverFolder(settings.output_folder, {"przez2.txt", "przez8.txt", "maxmin.txt"});
+  InputFile list(settings.input);
   ResultFile przez2_file(settings.output_folder / "przez2.txt");
   ResultFile przez8_file(settings.output_folder / "przez8.txt");
   ResultFile maxmin(settings.output_folder / "maxmin.txt");

@@ -32,6 +32,7 @@ using testing_support::kEmulator;
 using testing_support::kProgram;
 using testing_support::listOf;
 using testing_support::readFile;
+using testing_support::resultLines;
 using testing_support::runProgram;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
@@ -242,6 +243,48 @@ TEST(ProgramSignals, ASignalWhileTheResultsArePutInPlaceWaitsUntilAllThreeAre) {
   EXPECT_EQ(readFile(folder / "przez8.txt"), "");
   EXPECT_EQ(readFile(folder / "maxmin.txt"), "0\n0");
   EXPECT_FALSE(holdsTemporaryFile(folder)) << folder.listing();
+}
+
+// Returns "old", "new" or "mixed": which set of results `folder` holds.
+std::string whichSet(const ScratchFolder& folder, const std::vector<std::string>& new_set) {
+  std::vector<std::string> set;
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    set.push_back(std::filesystem::exists(folder / name) ? readFile(folder / name) : "missing");
+  }
+  if (set == std::vector<std::string>(3, "old")) return "old";
+  return set == new_set ? "new" : "mixed";
+}
+
+TEST(ProgramKills, ARunKilledAtAnyCallLeavesTheNextRunOneWholeSetAndNoDebris) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  const std::vector<std::string> new_set = {resultLines({"10", "1000"}), resultLines({"1000"}),
+                                            testing_support::maxminText("0", "2")};
+  int killed = 0, finished = 0, undone = 0;
+  for (const char* call : {"openat", "write", "close", "link", "rename", "unlink"}) {
+    for (int nth = 1; nth <= 14; ++nth) {
+      ScratchFolder folder;
+      writeOldResults(folder);
+      writeFile(folder / "list.txt", "10 11 1000");
+      const std::string what = std::string(call) + " #" + std::to_string(nth);
+      // strace ends the run with SIGKILL as it makes its nth call of that kind.
+      const Invocation first = runProgram(folder, "list.txt -n 3", "", "",
+                                          "strace -f -o /dev/null -e inject=" + std::string(call) +
+                                              ":signal=KILL:when=" + std::to_string(nth) + " ");
+      killed += first.status != 0 ? 1 : 0;
+      // The next run fails on its own list, but first makes the folder whole again.
+      const Invocation second = runProgram(folder, "-i missing.txt");
+      EXPECT_EQ(second.status, 1) << what;
+      const std::string set = whichSet(folder, new_set);
+      EXPECT_NE(set, "mixed") << what << ": " << second.err;
+      finished += second.err.find("finished putting") != std::string::npos ? 1 : 0;
+      undone += second.err.find("put back") != std::string::npos ? 1 : 0;
+      EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ") << what;
+    }
+  }
+  EXPECT_GT(killed, 0);
+  EXPECT_GT(finished, 0);  // some runs were killed while putting their results in place
+  std::cout << killed << " runs killed; the next run finished " << finished
+            << " placements and undid " << undone << "\n";
 }
 
 mode_t modeOf(const std::filesystem::path& path) {

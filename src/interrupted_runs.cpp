@@ -1,0 +1,120 @@
+#include "interrupted_runs.hpp"
+
+#include <charconv>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include "display_text.hpp"
+#include "platform.hpp"
+
+namespace {
+
+// A file that stands in for a result for a while.
+struct StandIn {
+  std::string_view result;  // the result's name
+  std::string kind;         // "tmp", "old" or "done"
+  unsigned long process;
+  std::filesystem::path path;
+};
+
+// Returns the stand-in that `file_name` names ("NAME.KIND-PID-N" for one of `names`), if any.
+std::optional<StandIn> standInOf(const std::string& file_name,
+                                 std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) {
+    if (!std::string_view(file_name).starts_with(std::string(name) + ".")) continue;
+    const std::string_view rest = std::string_view(file_name).substr(name.size() + 1);
+    const std::size_t dash = rest.find('-');
+    const std::size_t second_dash = rest.find('-', dash + 1);
+    if (dash == std::string_view::npos || second_dash == std::string_view::npos) continue;
+    const std::string_view kind = rest.substr(0, dash);
+    if (kind != "tmp" && kind != "old" && kind != "done") continue;
+    unsigned long process = 0;
+    const char* first = rest.data() + dash + 1;
+    const char* last = rest.data() + second_dash;
+    if (std::from_chars(first, last, process).ptr != last) continue;
+    return StandIn{name, std::string(kind), process, {}};
+  }
+  return std::nullopt;
+}
+
+// What one run left.
+struct Leftovers {
+  std::vector<StandIn> temporary;
+  std::vector<StandIn> old;
+  bool done = false;
+  std::vector<std::filesystem::path> marks;
+};
+
+// Renames each of `files` over its result in `folder`; returns how many it could.
+int putInPlace(const std::filesystem::path& folder, const std::vector<StandIn>& files) {
+  int placed = 0;
+  for (const StandIn& file : files) {
+    placed += platform::renameReplacing(file.path, folder / file.result) ? 1 : 0;
+  }
+  return placed;
+}
+
+void removeAll(const std::vector<StandIn>& files) {
+  for (const StandIn& file : files) platform::removeFile(file.path);
+}
+
+// Finishes or undoes what the run `process` left in `folder`; returns a note on it.
+std::string recover(const std::filesystem::path& folder, unsigned long process,
+                    const Leftovers& left) {
+  const std::string run = "a run that was killed (process " + std::to_string(process) + ")";
+  std::string note;
+  if (left.done) {
+    removeAll(left.temporary);
+    removeAll(left.old);
+    note = "removed the old results' second names that " + run + " left once done";
+  } else if (!left.old.empty() && !left.temporary.empty()) {
+    putInPlace(folder, left.temporary);  // all were written: it was putting them in place
+    removeAll(left.old);
+    note = "finished putting in place the results of " + run;
+  } else if (!left.old.empty()) {
+    putInPlace(folder, left.old);  // it had failed to put its old results back
+    note = "put back the results that " + run + " or failed had replaced";
+  } else {
+    removeAll(left.temporary);
+    note = "removed the temporary files of " + run;
+  }
+  for (const auto& mark : left.marks) platform::removeFile(mark);
+  return note;
+}
+
+}  // namespace
+
+std::filesystem::path placementMark(const std::filesystem::path& first_result) {
+  auto name = first_result.filename();
+  name += ".done-" + std::to_string(platform::processId()) + "-0";
+  return first_result.parent_path() / name;
+}
+
+std::vector<std::string> recoverInterruptedRuns(const std::filesystem::path& folder,
+                                                std::initializer_list<std::string_view> names) {
+  std::map<unsigned long, Leftovers> runs;
+  std::error_code error;
+  const std::filesystem::path where = folder.empty() ? "." : folder;
+  for (const auto& entry : std::filesystem::directory_iterator(where, error)) {
+    std::optional<StandIn> stand_in = standInOf(platform::pathText(entry.path().filename()), names);
+    if (!stand_in || stand_in->process == platform::processId() ||
+        platform::processRuns(stand_in->process)) {
+      continue;
+    }
+    stand_in->path = folder / entry.path().filename();
+    Leftovers& left = runs[stand_in->process];
+    if (stand_in->kind == "tmp") left.temporary.push_back(*stand_in);
+    if (stand_in->kind == "old") left.old.push_back(*stand_in);
+    if (stand_in->kind == "done") {
+      left.done = true;
+      left.marks.push_back(stand_in->path);
+    }
+  }
+  std::vector<std::string> notes;
+  const std::string shown = quotedFileName(platform::pathText(where));
+  for (const auto& [process, left] : runs) {
+    notes.push_back(shown + ": note: " + recover(folder, process, left));
+  }
+  return notes;
+}
