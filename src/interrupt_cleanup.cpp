@@ -33,10 +33,14 @@ void removeRegistered() {
 
 #ifdef _WIN32
 
-std::atomic<bool> deferring{false};
+// Held by a Deferral, and by a console handler from the moment it begins to clean up: the
+// handler runs on a thread of its own, so the two must exclude each other, or it could remove
+// temporary files that the main thread is putting in place.
+SRWLOCK placing = SRWLOCK_INIT;
 
 BOOL WINAPI onConsoleEvent(DWORD) {
-  while (deferring.load()) ::Sleep(1);
+  // Waits while the results are being put in place, and keeps the lock: the process ends next.
+  ::AcquireSRWLockExclusive(&placing);
   removeRegistered();
   return FALSE;  // the default handler then ends the process
 }
@@ -95,8 +99,14 @@ TemporaryFile::~TemporaryFile() {
 
 #ifdef _WIN32
 
-Deferral::Deferral() { deferring.store(true); }
-Deferral::~Deferral() { deferring.store(false); }
+Deferral::Deferral() { ::AcquireSRWLockExclusive(&placing); }
+Deferral::~Deferral() { ::ReleaseSRWLockExclusive(&placing); }
+
+void cleanUpAsOnInterrupt() {
+  ::AcquireSRWLockExclusive(&placing);
+  removeRegistered();
+  ::ReleaseSRWLockExclusive(&placing);
+}
 
 #else
 

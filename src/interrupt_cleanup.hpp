@@ -31,7 +31,7 @@ class TemporaryFile {
 // cut in two (creating and registering a temporary file, putting all results in place or the
 // old ones back) ends first; a signal that arrives meanwhile takes effect at destruction. Not
 // nested; on POSIX systems it holds off signals for the calling thread, which must be the only
-// one.
+// one; on Windows the console handler, on a thread of its own, waits for it.
 class Deferral {
  public:
   Deferral();
@@ -39,5 +39,11 @@ class Deferral {
   Deferral(const Deferral&) = delete;
   Deferral& operator=(const Deferral&) = delete;
 };
+
+#ifdef _WIN32
+// Removes the registered files as Ctrl-C does, once no Deferral is held, but without ending the
+// process: the console handler's own steps, for tests, which may call it from any thread.
+void cleanUpAsOnInterrupt();
+#endif
 
 }  // namespace interrupt_cleanup
