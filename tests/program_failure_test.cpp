@@ -38,6 +38,15 @@ using testing_support::ScratchFolder;
 using testing_support::writeFile;
 using testing_support::writeOldResults;
 
+// Returns how many temporary files of results `folder` holds.
+int temporaryFiles(const ScratchFolder& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    count += entry.path().filename().string().find(".tmp-") != std::string::npos ? 1 : 0;
+  }
+  return count;
+}
+
 bool holdsTemporaryFile(const ScratchFolder& folder) {
   const std::string listing = folder.listing();
   return listing.find(".tmp-") != std::string::npos || listing.find(".old-") != std::string::npos;
@@ -171,7 +180,8 @@ pid_t startWaitingRun(const ScratchFolder& folder, int& more, bool hangup_as_her
   const std::string numerals = listOf(1000, "10");
   EXPECT_EQ(::write(pipe_ends[1], numerals.data(), numerals.size()),
             static_cast<ssize_t>(numerals.size()));
-  for (int wait = 0; wait < 500 && !holdsTemporaryFile(folder); ++wait) {
+  // It creates its three temporary files one after the other.
+  for (int wait = 0; wait < 500 && temporaryFiles(folder) < 3; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   more = pipe_ends[1];
