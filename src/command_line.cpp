@@ -93,20 +93,20 @@ std::string unknownLongOption(std::string_view argument) {
   return "option '" + std::string(argument) + "' is ambiguous; possibilities:" + possibilities;
 }
 
-// Returns the message for what getopt_long() refused, in GNU getopt's words: `result` is ':'
-// for a missing value and '?' otherwise, `option_id` is its optopt (the option that lacks or
-// can't take a value, an unknown short option, or 0 for a long one that matches no option or
-// several), and `argument` the argument last read.
-std::string refusal(int result, int option_id, std::string_view argument) {
+// Returns the message for what getopt_long() refused, in GNU getopt's words: `option_id` is its
+// optopt (the option that lacks or can't take a value, an unknown short option, or 0 for a long
+// one that matches no option or several), and `argument` the argument last read. (Whether the
+// option takes a value tells a missing value from one too many: getopt_long() of some C
+// libraries returns ':' for both.)
+std::string refusal(int option_id, std::string_view argument) {
   const OptionSpec* option = findOption(option_id);
-  if (result == ':') {
+  if (option != nullptr && !option->takes_value) {
+    return "option '--" + std::string(option->long_name) + "' doesn't allow an argument";
+  }
+  if (option != nullptr) {
     return argument.starts_with("--")
                ? "option '--" + std::string(option->long_name) + "' requires an argument"
                : "option requires an argument -- '" + std::string(1, char(option_id)) + "'";
-  }
-  // A known option is refused only when its long form is given a value it doesn't take.
-  if (option != nullptr) {
-    return "option '--" + std::string(option->long_name) + "' doesn't allow an argument";
   }
   if (option_id != 0) return "invalid option -- '" + std::string(1, char(option_id)) + "'";
   return unknownLongOption(argument);
@@ -183,7 +183,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   for (int id; (id = getopt_long(argv.count(), argv.data(), kShortOptions, long_options.data(),
                                  nullptr)) != -1;) {
     // Past a refused argument, optind is the index of the argument after it.
-    if (id == '?' || id == ':') throw UsageError(refusal(id, optopt, argv.data()[optind - 1]));
+    if (id == '?' || id == ':') throw UsageError(refusal(optopt, argv.data()[optind - 1]));
     // --help and --version act when met, as in GNU tools.
     if (id == 'h' || id == 'V') {
       command.action =
