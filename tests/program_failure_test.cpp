@@ -38,15 +38,6 @@ using testing_support::ScratchFolder;
 using testing_support::writeFile;
 using testing_support::writeOldResults;
 
-// Returns how many temporary files of results `folder` holds.
-int temporaryFiles(const ScratchFolder& folder) {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    count += entry.path().filename().string().find(".tmp-") != std::string::npos ? 1 : 0;
-  }
-  return count;
-}
-
 bool holdsTemporaryFile(const ScratchFolder& folder) {
   const std::string listing = folder.listing();
   return listing.find(".tmp-") != std::string::npos || listing.find(".old-") != std::string::npos;
@@ -167,6 +158,15 @@ int waitFor(pid_t pid) {
   int status = 0;
   EXPECT_EQ(::waitpid(pid, &status, 0), pid);
   return status;
+}
+
+// Returns how many temporary files of results `folder` holds.
+int temporaryFiles(const ScratchFolder& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    count += entry.path().filename().string().find(".tmp-") != std::string::npos ? 1 : 0;
+  }
+  return count;
 }
 
 // Starts the program on a list of 1000 numerals from a pipe that it waits on for more, its
