@@ -7,6 +7,7 @@
 
 #include "display_text.hpp"
 #include "platform.hpp"
+#include "result_file.hpp"
 
 namespace {
 
@@ -46,13 +47,9 @@ struct Leftovers {
   std::vector<std::filesystem::path> marks;
 };
 
-// Renames each of `files` over its result in `folder`; returns how many it could.
-int putInPlace(const std::filesystem::path& folder, const std::vector<StandIn>& files) {
-  int placed = 0;
-  for (const StandIn& file : files) {
-    placed += platform::renameReplacing(file.path, folder / file.result) ? 1 : 0;
-  }
-  return placed;
+// Renames each of `files` over its result in `folder`, as far as it can.
+void putInPlace(const std::filesystem::path& folder, const std::vector<StandIn>& files) {
+  for (const StandIn& file : files) platform::renameReplacing(file.path, folder / file.result);
 }
 
 void removeAll(const std::vector<StandIn>& files) {
@@ -86,9 +83,7 @@ std::string recover(const std::filesystem::path& folder, unsigned long process,
 }  // namespace
 
 std::filesystem::path placementMark(const std::filesystem::path& first_result) {
-  auto name = first_result.filename();
-  name += ".done-" + std::to_string(platform::processId()) + "-0";
-  return first_result.parent_path() / name;
+  return siblingName(first_result, "done", 0);
 }
 
 std::vector<std::string> recoverInterruptedRuns(const std::filesystem::path& folder,
