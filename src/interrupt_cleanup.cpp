@@ -6,30 +6,26 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace interrupt_cleanup {
 namespace {
 
-using NativeChar = std::filesystem::path::value_type;
-
 // The registered files, which the handler reads at any moment: each slot is empty or points to
-// a path that stays valid while it is there.
-std::atomic<const NativeChar*> registered[TemporaryFile::kMaxFiles];
+// a registration that stays valid while it is there.
+std::atomic<const TemporaryFile*> registered[TemporaryFile::kMaxFiles];
+
+}  // namespace
 
 void removeRegistered() {
   for (auto& slot : registered) {
-    if (const NativeChar* path = slot.load()) {
-#ifdef _WIN32
-      ::DeleteFileW(path);
-#else
-      ::unlink(path);
-#endif
+    if (const TemporaryFile* file = slot.load()) {
+      platform::removeFileOnInterrupt(file->folder_, file->name_);
     }
   }
 }
+
+namespace {
 
 #ifdef _WIN32
 
@@ -81,12 +77,13 @@ sigset_t blocked_before;
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(const std::filesystem::path& path) {
+TemporaryFile::TemporaryFile(const platform::Folder& folder, const std::filesystem::path& name)
+    : folder_(folder), name_(name) {
   static std::once_flag installed;
   std::call_once(installed, installHandlers);
   for (int slot = 0; slot < kMaxFiles; ++slot) {
-    const NativeChar* empty = nullptr;
-    if (registered[slot].compare_exchange_strong(empty, path.c_str())) {
+    const TemporaryFile* empty = nullptr;
+    if (registered[slot].compare_exchange_strong(empty, this)) {
       slot_ = slot;
       return;
     }

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "platform.hpp"
+
 namespace interrupt_cleanup {
 
 // Registers a file to be removed should the process be interrupted, from construction until
@@ -17,13 +19,16 @@ class TemporaryFile {
  public:
   static constexpr int kMaxFiles = 16;
 
-  // Requires that `path` outlives this object unchanged.
-  explicit TemporaryFile(const std::filesystem::path& path);
+  // Registers the file `name` in `folder`; requires that both outlive this object unchanged.
+  TemporaryFile(const platform::Folder& folder, const std::filesystem::path& name);
   ~TemporaryFile();
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
  private:
+  friend void removeRegistered();
+  const platform::Folder& folder_;
+  const std::filesystem::path& name_;
   int slot_ = -1;
 };
 

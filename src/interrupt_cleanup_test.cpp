@@ -21,7 +21,9 @@ TEST(InterruptCleanup, ACtrlCWhileTheResultsArePutInPlaceWaitsUntilTheyAre) {
   ScratchFolder folder;
   const std::filesystem::path temporary = folder / "result.tmp";
   writeFile(temporary, "new");
-  const interrupt_cleanup::TemporaryFile registration(temporary);
+  const platform::Folder open_folder(folder.path());
+  const std::filesystem::path name = temporary.filename();
+  const interrupt_cleanup::TemporaryFile registration(open_folder, name);
   std::atomic<bool> cleaned{false};
   std::thread handler;
   {

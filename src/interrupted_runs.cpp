@@ -3,7 +3,6 @@
 #include <charconv>
 #include <map>
 #include <optional>
-#include <system_error>
 
 #include "display_text.hpp"
 #include "platform.hpp"
@@ -16,7 +15,7 @@ struct StandIn {
   std::string_view result;  // the result's name
   std::string kind;         // "tmp", "old" or "done"
   unsigned long process;
-  std::filesystem::path path;
+  std::filesystem::path name;  // its own
 };
 
 // Returns the stand-in that `file_name` names ("NAME.KIND-PID-N" for one of `names`), if any.
@@ -48,35 +47,36 @@ struct Leftovers {
 };
 
 // Renames each of `files` over its result in `folder`, as far as it can.
-void putInPlace(const std::filesystem::path& folder, const std::vector<StandIn>& files) {
-  for (const StandIn& file : files) platform::renameReplacing(file.path, folder / file.result);
+void putInPlace(const platform::Folder& folder, const std::vector<StandIn>& files) {
+  for (const StandIn& file : files) {
+    platform::renameReplacing(folder, file.name, std::filesystem::path(file.result));
+  }
 }
 
-void removeAll(const std::vector<StandIn>& files) {
-  for (const StandIn& file : files) platform::removeFile(file.path);
+void removeAll(const platform::Folder& folder, const std::vector<StandIn>& files) {
+  for (const StandIn& file : files) platform::removeFile(folder, file.name);
 }
 
 // Finishes or undoes what the run `process` left in `folder`; returns a note on it.
-std::string recover(const std::filesystem::path& folder, unsigned long process,
-                    const Leftovers& left) {
+std::string recover(const platform::Folder& folder, unsigned long process, const Leftovers& left) {
   const std::string run = "a run that was killed (process " + std::to_string(process) + ")";
   std::string note;
   if (left.done) {
-    removeAll(left.temporary);
-    removeAll(left.old);
+    removeAll(folder, left.temporary);
+    removeAll(folder, left.old);
     note = "removed the old results' second names that " + run + " left once done";
   } else if (!left.old.empty() && !left.temporary.empty()) {
     putInPlace(folder, left.temporary);  // all were written: it was putting them in place
-    removeAll(left.old);
+    removeAll(folder, left.old);
     note = "finished putting in place the results of " + run;
   } else if (!left.old.empty()) {
     putInPlace(folder, left.old);  // it had failed to put its old results back
     note = "put back the results that " + run + " or failed had replaced";
   } else {
-    removeAll(left.temporary);
+    removeAll(folder, left.temporary);
     note = "removed the temporary files of " + run;
   }
-  for (const auto& mark : left.marks) platform::removeFile(mark);
+  for (const auto& mark : left.marks) platform::removeFile(folder, mark);
   return note;
 }
 
@@ -86,28 +86,26 @@ std::filesystem::path placementMark(const std::filesystem::path& first_result) {
   return siblingName(first_result, "done", 0);
 }
 
-std::vector<std::string> recoverInterruptedRuns(const std::filesystem::path& folder,
+std::vector<std::string> recoverInterruptedRuns(const platform::Folder& folder,
                                                 std::initializer_list<std::string_view> names) {
   std::map<unsigned long, Leftovers> runs;
-  std::error_code error;
-  const std::filesystem::path where = folder.empty() ? "." : folder;
-  for (const auto& entry : std::filesystem::directory_iterator(where, error)) {
-    std::optional<StandIn> stand_in = standInOf(platform::pathText(entry.path().filename()), names);
+  for (const std::filesystem::path& name : platform::fileNames(folder)) {
+    std::optional<StandIn> stand_in = standInOf(platform::pathText(name), names);
     if (!stand_in || stand_in->process == platform::processId() ||
         platform::processRuns(stand_in->process)) {
       continue;
     }
-    stand_in->path = folder / entry.path().filename();
+    stand_in->name = name;
     Leftovers& left = runs[stand_in->process];
     if (stand_in->kind == "tmp") left.temporary.push_back(*stand_in);
     if (stand_in->kind == "old") left.old.push_back(*stand_in);
     if (stand_in->kind == "done") {
       left.done = true;
-      left.marks.push_back(stand_in->path);
+      left.marks.push_back(name);
     }
   }
   std::vector<std::string> notes;
-  const std::string shown = quotedFileName(platform::pathText(where));
+  const std::string shown = quotedFileName(folder.shown());
   for (const auto& [process, left] : runs) {
     notes.push_back(shown + ": note: " + recover(folder, process, left));
   }

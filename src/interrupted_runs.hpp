@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-// Returns the path "NAME.done-PID-0" beside the first result: the mark that a run with that
-// process number made once all its results were in place, and removes after its old results'
-// second names.
+#include "platform.hpp"
+
+// Returns the name "NAME.done-PID-0" for the first result's name: the mark that a run with that
+// process number made beside it once all its results were in place, and removes after its old
+// results' second names.
 std::filesystem::path placementMark(const std::filesystem::path& first_result);
 
 // Looks in `folder` for the files that runs no longer running left of the results `names`:
@@ -19,5 +21,5 @@ std::filesystem::path placementMark(const std::filesystem::path& first_result);
 // (renames its temporary files into place), puts its old results back when it had none left to
 // place and no mark says it was done (a failed repair), and removes the rest. Returns a note on
 // each run it cleaned up after. Requires the caller to hold the folder's lock.
-std::vector<std::string> recoverInterruptedRuns(const std::filesystem::path& folder,
+std::vector<std::string> recoverInterruptedRuns(const platform::Folder& folder,
                                                 std::initializer_list<std::string_view> names);

@@ -57,7 +57,8 @@ TEST(RecoverInterruptedRuns, FinishesUndoesOrRemovesAsWhatWasLeftSays) {
       if (const auto at = name.find("-G-"); at != std::string::npos) name.replace(at + 1, 1, kGone);
       writeFile(folder / name, content);
     }
-    const std::vector<std::string> notes = recoverInterruptedRuns(folder.path(), {"a", "b"});
+    const std::vector<std::string> notes =
+        recoverInterruptedRuns(platform::Folder(folder.path()), {"a", "b"});
     ASSERT_EQ(notes.size(), 1u) << c.what;
     EXPECT_NE(notes[0].find(c.note), std::string::npos) << c.what << ": " << notes[0];
     EXPECT_NE(notes[0].find(std::string("(process ") + kGone + ")"), std::string::npos);
@@ -81,7 +82,7 @@ TEST(RecoverInterruptedRuns, LeavesRunningRunsAndOtherFilesAlone) {
     writeFile(folder / name, "");
   }
   const std::string before = folder.listing();
-  EXPECT_TRUE(recoverInterruptedRuns(folder.path(), {"a"}).empty());
+  EXPECT_TRUE(recoverInterruptedRuns(platform::Folder(folder.path()), {"a"}).empty());
   EXPECT_EQ(folder.listing(), before);
   EXPECT_TRUE(std::filesystem::exists(folder / ("a.tmp-" + running + "-0")));
   EXPECT_TRUE(std::filesystem::exists(folder / ("c.tmp-" + std::string(kGone) + "-0")));

@@ -19,6 +19,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 #else
+#include <dirent.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -43,7 +44,19 @@ bool injectedFault(Call call) {
   return error != 0;
 }
 
+// The folder's own path, "." for the working folder.
+std::filesystem::path shownPath(const std::filesystem::path& folder) {
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 }  // namespace
+
+#ifndef _WIN32
+// What the platform's calls need of a Folder.
+struct FolderAccess {
+  static Descriptor descriptor(const Folder& folder) { return folder.descriptor_; }
+};
+#endif
 
 void setFaultInjector(FaultInjector injector) { fault_injector.store(injector); }
 
@@ -80,11 +93,11 @@ Descriptor nativeOpenForReading(const std::filesystem::path& path) {
   return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
 }
 
-Descriptor nativeCreateNew(const std::filesystem::path& path) {
+Descriptor nativeCreateNew(const Folder& folder, const std::filesystem::path& name) {
   // Shared for deletion, so that an interrupted run can remove the file while it is open.
   const HANDLE file =
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     failWithLastError();
     return -1;
@@ -114,16 +127,21 @@ bool nativeSyncFile(Descriptor file) {
 
 bool nativeClose(Descriptor file) { return ::_close(file) == 0; }
 
-bool nativeRenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ||
+bool nativeRenameReplacing(const Folder& folder, const std::filesystem::path& from,
+                           const std::filesystem::path& to) {
+  return ::MoveFileExW(folder.pathOf(from).c_str(), folder.pathOf(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0 ||
          failWithLastError();
 }
 
-bool nativeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  return ::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0 || failWithLastError();
+bool nativeHardLink(const Folder& folder, const std::filesystem::path& existing,
+                    const std::filesystem::path& link) {
+  return ::CreateHardLinkW(folder.pathOf(link).c_str(), folder.pathOf(existing).c_str(), nullptr) !=
+             0 ||
+         failWithLastError();
 }
 
-bool nativeSyncFolder(const std::filesystem::path&) { return true; }
+bool nativeSyncFolder(const Folder&) { return true; }
 
 }  // namespace
 
@@ -155,8 +173,29 @@ Descriptor standardInput() {
   return 0;
 }
 
-FileStatus fileStatus(const std::filesystem::path& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
+  // Not shared for deletion, so that the folder can't be renamed or moved while it is open.
+  if (injectedFault(Call::kOpen)) throw FileError(shown(), describeError(errno));
+  handle_ = ::CreateFileW(shownPath(path_).c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    handle_ = nullptr;
+    failWithLastError();
+    throw FileError(shown(), describeError(errno));
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(handle_, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::CloseHandle(handle_);
+    throw FileError(shown(), describeError(ENOTDIR));
+  }
+}
+
+Folder::~Folder() { ::CloseHandle(handle_); }
+
+FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
+  const DWORD attributes = ::GetFileAttributesW(folder.pathOf(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return {};
   const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -165,22 +204,35 @@ FileStatus fileStatus(const std::filesystem::path& path) {
 
 bool giveFinalModeAndOwner(Descriptor, const FileStatus&) { return true; }
 
-bool mayReplaceIn(const std::filesystem::path&, const FileStatus&) { return true; }
+bool mayReplaceIn(const Folder&, const FileStatus&) { return true; }
 
-bool removeFile(const std::filesystem::path& path) {
-  return ::DeleteFileW(path.c_str()) != 0 || failWithLastError();
+bool removeFile(const Folder& folder, const std::filesystem::path& name) {
+  return ::DeleteFileW(folder.pathOf(name).c_str()) != 0 || failWithLastError();
 }
 
-FolderLock::FolderLock(const std::filesystem::path& folder,
-                       const std::function<void()>& on_long_wait) {
+void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept {
+  ::DeleteFileW(folder.pathOf(name).c_str());
+}
+
+std::vector<std::filesystem::path> fileNames(const Folder& folder) {
+  std::vector<std::filesystem::path> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(shownPath(folder.path()), error)) {
+    names.push_back(entry.path().filename());
+  }
+  return names;
+}
+
+FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_long_wait) {
   // A mutex named after the folder's full path, in the lower case that Windows ignores.
   std::error_code error;
-  std::wstring name = std::filesystem::absolute(folder, error).lexically_normal().wstring();
+  std::wstring name =
+      std::filesystem::absolute(shownPath(folder.path()), error).lexically_normal().wstring();
   ::CharLowerW(name.data());
   const auto hash = std::hash<std::wstring>{}(name);
   const std::wstring mutex_name = L"Local\\klasyfikator-" + std::to_wstring(hash);
   mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
-  const std::string shown = folder.empty() ? "." : pathText(folder);
+  const std::string shown = folder.shown();
   if (mutex_ == nullptr) {
     failWithLastError();
     throw FileError(shown, "can't be locked: " + describeError(errno));
@@ -234,9 +286,10 @@ Descriptor nativeOpenForReading(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-Descriptor nativeCreateNew(const std::filesystem::path& path) {
+Descriptor nativeCreateNew(const Folder& folder, const std::filesystem::path& name) {
   constexpr mode_t kOwnerOnly = 0600;  // private until it takes a result's place
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+  return ::openat(FolderAccess::descriptor(folder), name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
 }
 
 long nativeReadSome(Descriptor file, char* buffer, std::size_t capacity) {
@@ -268,20 +321,20 @@ bool nativeSyncFile(Descriptor file) {
 
 bool nativeClose(Descriptor file) { return ::close(file) == 0; }
 
-bool nativeRenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+bool nativeRenameReplacing(const Folder& folder, const std::filesystem::path& from,
+                           const std::filesystem::path& to) {
+  const Descriptor at = FolderAccess::descriptor(folder);
+  return ::renameat(at, from.c_str(), at, to.c_str()) == 0;
 }
 
-bool nativeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  return ::link(existing.c_str(), link.c_str()) == 0;
+bool nativeHardLink(const Folder& folder, const std::filesystem::path& existing,
+                    const std::filesystem::path& link) {
+  const Descriptor at = FolderAccess::descriptor(folder);
+  return ::linkat(at, existing.c_str(), at, link.c_str(), 0) == 0;
 }
 
-bool nativeSyncFolder(const std::filesystem::path& folder) {
-  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  const bool synced = ::fsync(descriptor) == 0;
-  ::close(descriptor);
-  return synced;
+bool nativeSyncFolder(const Folder& folder) {
+  return ::fsync(FolderAccess::descriptor(folder)) == 0;
 }
 
 }  // namespace
@@ -298,9 +351,26 @@ std::string pathText(const std::filesystem::path& path) { return path.string(); 
 
 Descriptor standardInput() { return STDIN_FILENO; }
 
-FileStatus fileStatus(const std::filesystem::path& path) {
+Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
+  descriptor_ = injectedFault(Call::kOpen)
+                    ? -1
+                    : ::open(shownPath(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor_ >= 0) return;
+  const int error = errno;
+  std::error_code ignored;
+  // A folder that may be written but not read: its lock needs it open.
+  const bool unreadable = error == EACCES && std::filesystem::is_directory(path_, ignored);
+  throw FileError(shown(), (unreadable ? "can't be locked: " : "") + describeError(error));
+}
+
+Folder::~Folder() { ::close(descriptor_); }
+
+FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return {};
+  if (::fstatat(FolderAccess::descriptor(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
+      0) {
+    return {};
+  }
   return {true,
           S_ISDIR(status.st_mode),
           S_ISREG(status.st_mode),
@@ -327,9 +397,9 @@ bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
   return ::fchmod(file, static_cast<mode_t>(old.mode & 0777)) == 0;
 }
 
-bool mayReplaceIn(const std::filesystem::path& folder, const FileStatus& file) {
+bool mayReplaceIn(const Folder& folder, const FileStatus& file) {
   struct stat status {};
-  if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return true;  // told later
+  if (::fstat(FolderAccess::descriptor(folder), &status) != 0) return true;  // told later
   const uid_t self = ::geteuid();
   if ((status.st_mode & S_ISVTX) == 0 || self == 0 || self == status.st_uid || self == file.owner) {
     return true;
@@ -338,20 +408,41 @@ bool mayReplaceIn(const std::filesystem::path& folder, const FileStatus& file) {
   return false;
 }
 
-bool removeFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
+bool removeFile(const Folder& folder, const std::filesystem::path& name) {
+  return ::unlinkat(FolderAccess::descriptor(folder), name.c_str(), 0) == 0;
+}
 
-FolderLock::FolderLock(const std::filesystem::path& folder,
-                       const std::function<void()>& on_long_wait)
-    : folder_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  const std::string name = folder.empty() ? "." : pathText(folder);
-  if (folder_ < 0) throw FileError(name, "can't be locked: " + describeError(errno));
+void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept {
+  ::unlinkat(FolderAccess::descriptor(folder), name.c_str(), 0);
+}
+
+std::vector<std::filesystem::path> fileNames(const Folder& folder) {
+  std::vector<std::filesystem::path> names;
+  // A description of its own, so that reading it moves no offset the folder's descriptor has.
+  const int listed =
+      ::openat(FolderAccess::descriptor(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (entries == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(entries);
+  return names;
+}
+
+FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_long_wait)
+    : folder_(FolderAccess::descriptor(folder)) {
+  const std::string name = folder.shown();
   const auto start = std::chrono::steady_clock::now();
   bool noticed = false;
   while (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     const auto waited = std::chrono::steady_clock::now() - start;
     if ((error != EWOULDBLOCK && error != EINTR) || waited >= kPatience) {
-      ::close(folder_);
       throw FileError(name, error != EWOULDBLOCK && error != EINTR
                                 ? "can't be locked: " + describeError(error)
                                 : "another run has held its lock for " +
@@ -365,9 +456,7 @@ FolderLock::FolderLock(const std::filesystem::path& folder,
   }
 }
 
-FolderLock::~FolderLock() {
-  if (folder_ >= 0) ::close(folder_);  // which releases the lock
-}
+FolderLock::~FolderLock() { ::flock(folder_, LOCK_UN); }
 
 std::string describeError(int error) {
   char buffer[256] = {};
@@ -388,8 +477,8 @@ Descriptor openForReading(const std::filesystem::path& path) {
   return injectedFault(Call::kOpen) ? -1 : nativeOpenForReading(path);
 }
 
-Descriptor createNew(const std::filesystem::path& path) {
-  return injectedFault(Call::kOpen) ? -1 : nativeCreateNew(path);
+Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
+  return injectedFault(Call::kOpen) ? -1 : nativeCreateNew(folder, name);
 }
 
 long readSome(Descriptor file, char* buffer, std::size_t capacity) {
@@ -414,16 +503,20 @@ bool close(Descriptor file) {
   return false;
 }
 
-bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return !injectedFault(Call::kRename) && nativeRenameReplacing(from, to);
+bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
+                     const std::filesystem::path& to) {
+  return !injectedFault(Call::kRename) && nativeRenameReplacing(folder, from, to);
 }
 
-bool hardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  return !injectedFault(Call::kLink) && nativeHardLink(existing, link);
+bool hardLink(const Folder& folder, const std::filesystem::path& existing,
+              const std::filesystem::path& link) {
+  return !injectedFault(Call::kLink) && nativeHardLink(folder, existing, link);
 }
 
-bool syncFolder(const std::filesystem::path& folder) {
+bool syncFolder(const Folder& folder) {
   return !injectedFault(Call::kSync) && nativeSyncFolder(folder);
 }
+
+std::string Folder::shown() const { return pathText(shownPath(path_)); }
 
 }  // namespace platform

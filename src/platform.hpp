@@ -51,10 +51,39 @@ Descriptor openForReading(const std::filesystem::path& path);
 // Returns the descriptor of standard input, switched to reading bytes exactly as stored.
 Descriptor standardInput();
 
-// Creates `path`, which must not exist yet, for writing bytes exactly as given, readable and
-// writable by its owner alone; returns -1 on failure (errno is EEXIST when the path already
-// exists). On Windows the file may be removed while it is open.
-Descriptor createNew(const std::filesystem::path& path);
+// An open folder, in which the program makes, renames and removes files by their names: it
+// stays the same folder even when it is renamed or moved meanwhile (on Windows it can't be
+// renamed while open). Valid from construction until destruction.
+class Folder {
+ public:
+  // Opens the folder at `path`, the working folder when `path` is empty. Throws FileError naming
+  // it when it is missing, not a folder, or can't be opened.
+  explicit Folder(std::filesystem::path path);
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // The folder as it was given, and as messages show it ("." for the working folder).
+  const std::filesystem::path& path() const { return path_; }
+  std::string shown() const;
+
+  // Returns the path of the file `name` in the folder as it was named when opened, for messages.
+  std::filesystem::path pathOf(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  friend struct FolderAccess;
+  std::filesystem::path path_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  Descriptor descriptor_ = -1;
+#endif
+};
+
+// Creates the file `name` in `folder`, which must not exist yet, for writing bytes exactly as
+// given, readable and writable by its owner alone; returns -1 on failure (errno is EEXIST when
+// the name is taken). On Windows the file may be removed while it is open.
+Descriptor createNew(const Folder& folder, const std::filesystem::path& name);
 
 // Reads up to `capacity` bytes; returns how many, 0 at the end of the file, -1 on failure.
 long readSome(Descriptor file, char* buffer, std::size_t capacity);
@@ -82,9 +111,9 @@ struct FileStatus {
   unsigned group = 0;
 };
 
-// Returns what stands at `path` itself: a symbolic link is not followed. Nothing there is no
-// failure.
-FileStatus fileStatus(const std::filesystem::path& path);
+// Returns what stands at `name` in `folder` itself: a symbolic link is not followed. Nothing
+// there is no failure.
+FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name);
 
 // Gives `file`, a new result about to replace `old`, its final permissions and owner: when `old`
 // is a regular file, its permission bits (never setuid, setgid or sticky) and its owner and
@@ -94,20 +123,30 @@ bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old);
 
 // Returns false, with errno set to EPERM, when the folder's sticky bit keeps this process from
 // replacing or removing the file whose status is `file` in `folder`.
-bool mayReplaceIn(const std::filesystem::path& folder, const FileStatus& file);
+bool mayReplaceIn(const Folder& folder, const FileStatus& file);
 
-// Renames `from` to `to`, replacing the file at `to` at once; returns false on failure.
-bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `from` to `to`, both in `folder`, replacing the file `to` at once; returns false on
+// failure.
+bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
+                     const std::filesystem::path& to);
 
-// Makes `link` a second name of the file `existing`; returns false on failure.
-bool hardLink(const std::filesystem::path& existing, const std::filesystem::path& link);
+// Makes `link` a second name of the file `existing`, both in `folder`; returns false on failure.
+bool hardLink(const Folder& folder, const std::filesystem::path& existing,
+              const std::filesystem::path& link);
 
-// Removes the file `path`; returns false on failure.
-bool removeFile(const std::filesystem::path& path);
+// Removes the file `name` from `folder`; returns false on failure.
+bool removeFile(const Folder& folder, const std::filesystem::path& name);
+
+// Removes the file `name` from `folder` as removeFile() does, but asks no fault injector: safe
+// in a signal handler on POSIX systems.
+void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept;
+
+// Returns the names of the entries in `folder`, in no order; none when it can't be read.
+std::vector<std::filesystem::path> fileNames(const Folder& folder);
 
 // Waits until the names in `folder` have reached its disk; returns false on failure. Does
 // nothing where folders can't be synced.
-bool syncFolder(const std::filesystem::path& folder);
+bool syncFolder(const Folder& folder);
 
 // An exclusive lock on a folder among the processes that ask for it, held from construction,
 // which waits for it, until destruction. Advisory: other programs are not stopped.
@@ -119,9 +158,9 @@ class FolderLock {
   static constexpr std::chrono::seconds kNoticeAfter{1};
 
   // Takes the lock on `folder`, waiting for it. Throws FileError naming the folder when the lock
-  // can't be had at all (the folder can't be opened, the system has no locks) or is held by
-  // another for kPatience.
-  FolderLock(const std::filesystem::path& folder, const std::function<void()>& on_long_wait);
+  // can't be had at all (the system has no locks) or is held by another for kPatience. Requires
+  // that `folder` outlives this object.
+  FolderLock(const Folder& folder, const std::function<void()>& on_long_wait);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -130,7 +169,7 @@ class FolderLock {
 #ifdef _WIN32
   void* mutex_ = nullptr;
 #else
-  Descriptor folder_ = -1;
+  Descriptor folder_ = -1;  // the Folder's, locked
 #endif
 };
 

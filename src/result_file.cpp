@@ -11,30 +11,31 @@ constexpr int kTemporaryNameAttempts = 100;
 
 }  // namespace
 
-std::filesystem::path siblingName(const std::filesystem::path& path, std::string_view kind,
+std::filesystem::path siblingName(const std::filesystem::path& name, std::string_view kind,
                                   int attempt) {
   std::string suffix = ".";
   suffix.append(kind).append("-").append(std::to_string(platform::processId()));
   suffix.append("-").append(std::to_string(attempt));
-  auto name = path.filename();
-  name += suffix;
-  return path.parent_path() / name;
+  std::filesystem::path sibling = name;
+  sibling += suffix;
+  return sibling;
 }
 
-ResultFile::ResultFile(std::filesystem::path path) : path_(std::move(path)) {
+ResultFile::ResultFile(const platform::Folder& folder, std::filesystem::path name)
+    : folder_(folder), name_(std::move(name)) {
   // A signal that comes before the temporary file is registered waits until it is.
   const interrupt_cleanup::Deferral deferral;
   for (int attempt = 0; file_ < 0; ++attempt) {
-    temporary_ = siblingName(path_, "tmp", attempt);
-    file_ = platform::createNew(temporary_);
+    temporary_ = siblingName(name_, "tmp", attempt);
+    file_ = platform::createNew(folder_, temporary_);
     if (file_ < 0 && (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts)) fail(errno);
   }
-  registration_.emplace(temporary_);
+  registration_.emplace(folder_, temporary_);
 }
 
 ResultFile::~ResultFile() {
   if (file_ >= 0) platform::close(file_);
-  if (!placed_) platform::removeFile(temporary_);  // never the result: nothing is lost
+  if (!placed_) platform::removeFile(folder_, temporary_);  // never the result: nothing is lost
 }
 
 void ResultFile::write(std::string_view bytes) {
@@ -50,7 +51,7 @@ void ResultFile::truncate(std::uint64_t size) {
 }
 
 void ResultFile::close(bool sync) {
-  if (!platform::giveFinalModeAndOwner(file_, platform::fileStatus(path_))) fail(errno);
+  if (!platform::giveFinalModeAndOwner(file_, platform::fileStatus(folder_, name_))) fail(errno);
   if (sync && !platform::syncFile(file_)) fail(errno);
   const bool closed = platform::close(file_);
   file_ = -1;
@@ -58,5 +59,5 @@ void ResultFile::close(bool sync) {
 }
 
 void ResultFile::fail(int error) const {
-  throw FileError(platform::pathText(path_), platform::describeError(error));
+  throw FileError(platform::pathText(path()), platform::describeError(error));
 }

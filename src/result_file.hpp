@@ -10,18 +10,18 @@
 #include "interrupt_cleanup.hpp"
 #include "platform.hpp"
 
-// Returns the path "NAME.KIND-PID-N" beside `path` ("NAME" its file name, "PID" this process's
-// number): the `attempt`th name for a file that stands in for `path` for a while, such as its
-// temporary ("tmp") or its old version ("old").
-std::filesystem::path siblingName(const std::filesystem::path& path, std::string_view kind,
+// Returns the name "NAME.KIND-PID-N" ("PID" this process's number): the `attempt`th name for a
+// file that stands in for the file `name` for a while, such as its temporary ("tmp") or its old
+// version ("old").
+std::filesystem::path siblingName(const std::filesystem::path& name, std::string_view kind,
                                   int attempt);
 
 class ResultFile final : public ByteSink {
  public:
-  // Creates the temporary file "NAME.tmp-PID-N" beside `path`, readable and writable by its
-  // owner alone, removed should the process be interrupted. Throws FileError naming `path` when it
-  // can't.
-  explicit ResultFile(std::filesystem::path path);
+  // Creates the temporary file "NAME.tmp-PID-N" in `folder` for the result file `name` there,
+  // readable and writable by its owner alone, removed should the process be interrupted. Throws
+  // FileError naming the result file when it can't. Requires that `folder` outlives this object.
+  ResultFile(const platform::Folder& folder, std::filesystem::path name);
   // Removes the temporary file unless it has been put in place.
   ~ResultFile();
   ResultFile(const ResultFile&) = delete;
@@ -41,9 +41,11 @@ class ResultFile final : public ByteSink {
   // closes it. Throws FileError naming the result file.
   void close(bool sync);
 
-  // The result file, and the temporary file that is to take its place.
-  const std::filesystem::path& path() const { return path_; }
-  const std::filesystem::path& temporaryPath() const { return temporary_; }
+  // The result file's name and the name of the temporary file that is to take its place, both in
+  // the folder given; and the result file's path, as messages show it.
+  const std::filesystem::path& name() const { return name_; }
+  const std::filesystem::path& temporaryName() const { return temporary_; }
+  std::filesystem::path path() const { return folder_.pathOf(name_); }
 
   // Records that the temporary file has been renamed into place, so it is no longer to be
   // removed.
@@ -52,7 +54,8 @@ class ResultFile final : public ByteSink {
  private:
   [[noreturn]] void fail(int error) const;
 
-  std::filesystem::path path_;
+  const platform::Folder& folder_;
+  std::filesystem::path name_;
   std::filesystem::path temporary_;
   std::optional<interrupt_cleanup::TemporaryFile> registration_;
   platform::Descriptor file_ = -1;

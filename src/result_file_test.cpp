@@ -24,15 +24,15 @@ using testing_support::writeFile;
 TEST(ResultFile, WritesBesideTheResultUntilPutInPlace) {
   ScratchFolder folder;
   writeFile(folder / "out.txt", "old");
-  ResultFile file(folder / "out.txt");
+  const platform::Folder open_folder(folder.path());
+  ResultFile file(open_folder, "out.txt");
   file.write("new ");
   file.write("content");
   file.close(false);
   EXPECT_EQ(readFile(folder / "out.txt"), "old");
-  EXPECT_EQ(readFile(file.temporaryPath()), "new content");
-  EXPECT_EQ(file.temporaryPath().parent_path(), folder.path());
-  EXPECT_EQ(file.temporaryPath().filename().string().rfind("out.txt.tmp-", 0), 0u);
-  placeTogether({&file}, folder.path(), false);
+  EXPECT_EQ(readFile(folder.path() / file.temporaryName()), "new content");
+  EXPECT_EQ(file.temporaryName().string().rfind("out.txt.tmp-", 0), 0u);
+  placeTogether({&file}, open_folder, false);
   EXPECT_EQ(readFile(folder / "out.txt"), "new content");
   EXPECT_EQ(folder.listing(), "out.txt ");
 }
@@ -41,8 +41,9 @@ TEST(ResultFile, LeavesNothingBehindWhenAbandoned) {
   ScratchFolder folder;
   writeFile(folder / "kept.txt", "old");
   {
-    ResultFile kept(folder / "kept.txt");
-    ResultFile fresh(folder / "fresh.txt");
+    const platform::Folder open_folder(folder.path());
+    ResultFile kept(open_folder, "kept.txt");
+    ResultFile fresh(open_folder, "fresh.txt");
     kept.write("half-written");
     fresh.write("half-written");
   }
@@ -50,15 +51,19 @@ TEST(ResultFile, LeavesNothingBehindWhenAbandoned) {
   EXPECT_EQ(readFile(folder / "kept.txt"), "old");
 }
 
-TEST(ResultFile, FailsToStartInAMissingFolderAndNamesTheResultFile) {
+TEST(ResultFile, FailsToStartWhereItCantAndNamesTheResultFile) {
   ScratchFolder folder;
-  const auto path = folder / "missing" / "out.txt";
+  const platform::Folder open_folder(folder.path());
+  platform::setFaultInjector(
+      [](platform::Call call) { return call == platform::Call::kOpen ? EIO : 0; });
   try {
-    ResultFile file(path);
-    FAIL() << "expected a FileError";
+    ResultFile file(open_folder, "out.txt");
+    ADD_FAILURE() << "expected a FileError";
   } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind(path.string() + ": ", 0), 0u) << error.what();
+    EXPECT_EQ(std::string(error.what()),
+              (folder / "out.txt").string() + ": " + platform::describeError(EIO));
   }
+  platform::setFaultInjector(nullptr);
 }
 
 #ifndef _WIN32
@@ -72,9 +77,10 @@ unsigned modeOf(const std::filesystem::path& path) {
 TEST(ResultFile, GetsThePermissionsOfAPlainCreateWhenNew) {
   ScratchFolder folder;
   const mode_t old_mask = ::umask(027);
-  ResultFile file(folder / "out.txt");
+  const platform::Folder open_folder(folder.path());
+  ResultFile file(open_folder, "out.txt");
   file.close(false);
-  placeTogether({&file}, folder.path(), false);
+  placeTogether({&file}, open_folder, false);
   ::umask(old_mask);
   EXPECT_EQ(modeOf(folder / "out.txt"), 0640u);
 }
@@ -87,10 +93,11 @@ TEST(ResultFile, KeepsThePermissionsAndOwnerOfTheResultItReplaces) {
   if (may_give_away) {
     ASSERT_EQ(::chown((folder / "out.txt").c_str(), 4321, 4322), 0);
   }
-  ResultFile file(folder / "out.txt");
+  const platform::Folder open_folder(folder.path());
+  ResultFile file(open_folder, "out.txt");
   file.write("new");
   file.close(true);
-  placeTogether({&file}, folder.path(), true);
+  placeTogether({&file}, open_folder, true);
   EXPECT_EQ(readFile(folder / "out.txt"), "new");
   EXPECT_EQ(modeOf(folder / "out.txt"), 0600u);
   if (may_give_away) {
@@ -112,7 +119,8 @@ TEST(ResultFile, ReportsAFailedWriteAndLeavesNothingBehind) {
   small.rlim_cur = 100;
   ::setrlimit(RLIMIT_FSIZE, &small);
   {
-    ResultFile file(folder / "out.txt");
+    const platform::Folder open_folder(folder.path());
+    ResultFile file(open_folder, "out.txt");
     EXPECT_THROW(file.write(std::string(1000, '1')), FileError);
   }
   ::setrlimit(RLIMIT_FSIZE, &old_limit);

@@ -21,13 +21,13 @@ constexpr int kBackupNameAttempts = 100;
 // a failure midway can put them back.
 class OldResults {
  public:
-  explicit OldResults(const std::filesystem::path& folder) : folder_(folder) {}
+  explicit OldResults(const platform::Folder& folder) : folder_(folder) {}
   // Drops the second names that are left, unless a result could not be put back: then its old
   // version lives on only under its second name.
   ~OldResults() {
     if (!keep_backups_) {
       for (const auto& result : kept_) {
-        if (!result.backup.empty()) platform::removeFile(result.backup);
+        if (!result.backup.empty()) platform::removeFile(folder_, result.backup);
       }
     }
   }
@@ -39,14 +39,14 @@ class OldResults {
   // when it can't be kept, before any result has been replaced.
   void keepAll(std::initializer_list<ResultFile*> files) {
     for (ResultFile* file : files) {
-      const platform::FileStatus status = platform::fileStatus(file->path());
+      const platform::FileStatus status = platform::fileStatus(folder_, file->name());
       if (status.exists && !platform::mayReplaceIn(folder_, status)) {
         throw FileError(platform::pathText(file->path()),
                         "can't be replaced: " + platform::describeError(errno) +
                             " (another user's file in a folder with the sticky bit)");
       }
     }
-    for (ResultFile* file : files) kept_.push_back({file->path(), keep(file->path())});
+    for (ResultFile* file : files) kept_.push_back({file->name(), keep(file->name())});
   }
 
   // Puts back the old results of the first `count` files, whose new results are in place:
@@ -58,14 +58,15 @@ class OldResults {
     for (std::size_t i = 0; i < count; ++i) {
       Kept& result = kept_[i];
       if (result.backup.empty()) {
-        if (!platform::removeFile(result.path)) {
-          not_back += "; " + platform::pathText(result.path) + " is new and could not be removed";
+        if (!platform::removeFile(folder_, result.name)) {
+          not_back += "; " + platform::pathText(folder_.pathOf(result.name)) +
+                      " is new and could not be removed";
         }
-      } else if (platform::renameReplacing(result.backup, result.path)) {
+      } else if (platform::renameReplacing(folder_, result.backup, result.name)) {
         result.backup.clear();
       } else {
-        not_back += "; the old " + platform::pathText(result.path.filename()) + " is kept as " +
-                    platform::pathText(result.backup);
+        not_back += "; the old " + platform::pathText(result.name) + " is kept as " +
+                    platform::pathText(folder_.pathOf(result.backup));
       }
     }
     keep_backups_ = !not_back.empty();
@@ -74,67 +75,68 @@ class OldResults {
 
  private:
   struct Kept {
-    std::filesystem::path path;
+    std::filesystem::path name;
     std::filesystem::path backup;  // empty when there was no old result
   };
 
-  // Returns the second name given to the result at `path`, or an empty path when there is none.
-  static std::filesystem::path keep(const std::filesystem::path& path) {
-    const platform::FileStatus status = platform::fileStatus(path);
+  // Returns the second name given to the result `name`, or an empty path when there is none.
+  std::filesystem::path keep(const std::filesystem::path& name) const {
+    const platform::FileStatus status = platform::fileStatus(folder_, name);
     if (!status.exists) return {};
-    if (status.is_folder)
-      throw FileError(platform::pathText(path), platform::describeError(EISDIR));
+    const std::string shown = platform::pathText(folder_.pathOf(name));
+    if (status.is_folder) throw FileError(shown, platform::describeError(EISDIR));
     for (int attempt = 0;; ++attempt) {
-      const std::filesystem::path backup = siblingName(path, "old", attempt);
-      if (platform::hardLink(path, backup)) return backup;
+      const std::filesystem::path backup = siblingName(name, "old", attempt);
+      if (platform::hardLink(folder_, name, backup)) return backup;
       if (errno != EEXIST || attempt + 1 == kBackupNameAttempts) {
-        throw FileError(platform::pathText(path),
-                        "can't be replaced: " + platform::describeError(errno));
+        throw FileError(shown, "can't be replaced: " + platform::describeError(errno));
       }
     }
   }
 
-  std::filesystem::path folder_;
+  const platform::Folder& folder_;
   std::vector<Kept> kept_;
   bool keep_backups_ = false;
 };
 
-// Throws FileError for `path` with the reason in errno, after putting back the old results of
-// the first `count` files.
-[[noreturn]] void failAfterRestoring(OldResults& old, std::size_t count,
-                                     const std::filesystem::path& path) {
-  std::string reason = platform::describeError(errno);
+// Throws FileError for the file shown as `shown`, which failed with the error number `error`,
+// after putting back the old results of the first `count` files.
+[[noreturn]] void failAfterRestoring(OldResults& old, std::size_t count, int error,
+                                     const std::string& shown) {
+  std::string reason = platform::describeError(error);
   if (const std::string not_back = old.restore(count); !not_back.empty()) {
     reason += "; and the results replaced before it could not all be put back" + not_back;
   }
-  throw FileError(platform::pathText(path), reason);
+  throw FileError(shown, reason);
 }
 
 // The mark of a placement that was complete, from construction until destruction.
 class PlacementMark {
  public:
-  explicit PlacementMark(std::filesystem::path path) : path_(std::move(path)) {
-    const platform::Descriptor file = platform::createNew(path_);
+  PlacementMark(const platform::Folder& folder, std::filesystem::path name)
+      : folder_(folder), name_(std::move(name)) {
+    const platform::Descriptor file = platform::createNew(folder_, name_);
     if (file >= 0) platform::close(file);  // without it, a kill now would undo: no harm done
   }
-  ~PlacementMark() { platform::removeFile(path_); }
+  ~PlacementMark() { platform::removeFile(folder_, name_); }
   PlacementMark(const PlacementMark&) = delete;
   PlacementMark& operator=(const PlacementMark&) = delete;
 
  private:
-  std::filesystem::path path_;
+  const platform::Folder& folder_;
+  std::filesystem::path name_;
 };
 
 // Tells the user, once, that the run waits for another to finish writing into `folder`.
-void sayWeWait(const std::filesystem::path& folder) {
+void sayWeWait(const platform::Folder& folder) {
   std::cerr << "klasyfikator: waiting for another run to finish writing into "
-            << quotedFileName(folder.empty() ? "." : platform::pathText(folder)) << '\n'
+            << quotedFileName(folder.shown()) << '\n'
             << std::flush;
 }
 
 }  // namespace
 
-void placeTogether(std::initializer_list<ResultFile*> files, const std::filesystem::path& folder,
+void placeTogether(std::initializer_list<ResultFile*> files, const platform::Folder& folder,
                    bool sync) {
   const platform::FolderLock lock(folder, [&] { sayWeWait(folder); });
   const interrupt_cleanup::Deferral deferral;
@@ -145,20 +147,21 @@ void placeTogether(std::initializer_list<ResultFile*> files, const std::filesyst
   old.keepAll(files);
   std::size_t placed = 0;
   for (ResultFile* file : files) {
-    if (!platform::renameReplacing(file->temporaryPath(), file->path())) {
-      failAfterRestoring(old, placed, file->path());
+    if (!platform::renameReplacing(folder, file->temporaryName(), file->name())) {
+      const int error = errno;
+      failAfterRestoring(old, placed, error, platform::pathText(file->path()));
     }
     ++placed;
   }
   if (sync && !platform::syncFolder(folder)) {
-    failAfterRestoring(old, placed, folder.empty() ? std::filesystem::path(".") : folder);
+    const int error = errno;
+    failAfterRestoring(old, placed, error, folder.shown());
   }
-  done.emplace(placementMark((*files.begin())->path()));
+  done.emplace(folder, placementMark((*files.begin())->name()));
   for (ResultFile* file : files) file->markPlaced();
 }
 
-void recoverFolder(const std::filesystem::path& folder,
-                   std::initializer_list<std::string_view> names) {
+void recoverFolder(const platform::Folder& folder, std::initializer_list<std::string_view> names) {
   const platform::FolderLock lock(folder, [&] { sayWeWait(folder); });
   for (const std::string& note : recoverInterruptedRuns(folder, names)) {
     std::cerr << "klasyfikator: " << note << '\n';

@@ -5,9 +5,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform.hpp"
 #include "result_file.hpp"
 
-// Puts the temporary file of each of `files` (closed, and all in `folder`) in place of its
+// Puts the temporary file of each of `files` (closed, and all made in `folder`) in place of its
 // result file, holding a lock on `folder` meanwhile, so that two runs into one folder never mix
 // their results, and holding off interruption. Waits up to platform::FolderLock::kPatience for
 // the lock, saying on stderr after a second that it waits. Checks first that every result can
@@ -17,11 +18,10 @@
 // Throws FileError when the lock can't be had or a result can't be replaced; every result file is
 // then as it was, unless putting the old ones back failed too: the message then says where
 // each old result that is not back is kept.
-void placeTogether(std::initializer_list<ResultFile*> files, const std::filesystem::path& folder,
+void placeTogether(std::initializer_list<ResultFile*> files, const platform::Folder& folder,
                    bool sync);
 
 // Takes the lock on `folder` as placeTogether() does and finishes or undoes what runs killed
 // while writing the results `names` there left (recoverInterruptedRuns()), telling on stderr
 // what it did. Throws FileError when the lock can't be had.
-void recoverFolder(const std::filesystem::path& folder,
-                   std::initializer_list<std::string_view> names);
+void recoverFolder(const platform::Folder& folder, std::initializer_list<std::string_view> names);

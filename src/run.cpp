@@ -1,7 +1,6 @@
 #include "run.hpp"
 
 #include <string>
-#include <system_error>
 
 #include "buffered_writer.hpp"
 #include "input_file.hpp"
@@ -33,22 +32,16 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
   }
 }
 
-// Throws FileError unless `folder` is the working folder or an existing folder.
-void requireFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
-  throw FileError(platform::pathText(folder), error ? error.message() : "Not a directory");
-}
-
 }  // namespace
 
 Classification runClassification(const RunSettings& settings) {
-  requireFolder(settings.output_folder);
-  recoverFolder(settings.output_folder, {"przez2.txt", "przez8.txt", "maxmin.txt"});
+  // Every result is made and put in place in this folder, even should it be renamed meanwhile.
+  const platform::Folder folder(settings.output_folder);
+  recoverFolder(folder, {"przez2.txt", "przez8.txt", "maxmin.txt"});
   InputFile list(settings.input);
-  ResultFile przez2_file(settings.output_folder / "przez2.txt");
-  ResultFile przez8_file(settings.output_folder / "przez8.txt");
-  ResultFile maxmin(settings.output_folder / "maxmin.txt");
+  ResultFile przez2_file(folder, "przez2.txt");
+  ResultFile przez8_file(folder, "przez8.txt");
+  ResultFile maxmin(folder, "maxmin.txt");
 
   // The writers come after their files, so that they are gone before the files close.
   NumeralScanner jhwh(list, NumeralScanner::kDefaultBlockSize, settings.scan_path);
@@ -62,6 +55,6 @@ Classification runClassification(const RunSettings& settings) {
   maxmin.write(maxminText(result));
 
   for (ResultFile* file : {&przez2_file, &przez8_file, &maxmin}) file->close(settings.sync);
-  placeTogether({&przez2_file, &przez8_file, &maxmin}, settings.output_folder, settings.sync);
+  placeTogether({&przez2_file, &przez8_file, &maxmin}, folder, settings.sync);
   return result;
 }

@@ -161,9 +161,9 @@ int waitFor(pid_t pid) {
 }
 
 // Returns how many temporary files of results `folder` holds.
-int temporaryFiles(const ScratchFolder& folder) {
+int temporaryFiles(const std::filesystem::path& folder) {
   int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     count += entry.path().filename().string().find(".tmp-") != std::string::npos ? 1 : 0;
   }
   return count;
@@ -171,11 +171,11 @@ int temporaryFiles(const ScratchFolder& folder) {
 
 // Starts the program on a list of 1000 numerals from a pipe that it waits on for more, its
 // temporary files open in `folder`; the caller closes `more` to let it end.
-pid_t startWaitingRun(const ScratchFolder& folder, int& more, bool hangup_as_here = false) {
+pid_t startWaitingRun(const std::filesystem::path& folder, int& more, bool hangup_as_here = false) {
   int pipe_ends[2];
   EXPECT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);  // the program's only end is its standard input
-  const pid_t pid = startProgram({"--all", "-i", "-", "-o", folder.path().string()}, pipe_ends[0],
-                                 hangup_as_here);
+  const pid_t pid =
+      startProgram({"--all", "-i", "-", "-o", folder.string()}, pipe_ends[0], hangup_as_here);
   ::close(pipe_ends[0]);
   const std::string numerals = listOf(1000, "10");
   EXPECT_EQ(::write(pipe_ends[1], numerals.data(), numerals.size()),
@@ -194,7 +194,7 @@ TEST(ProgramSignals, AnInterruptedRunRemovesItsTemporaryFilesAndDiesOfTheSignal)
     ScratchFolder folder;
     writeOldResults(folder);
     int more = -1;
-    const pid_t pid = startWaitingRun(folder, more);
+    const pid_t pid = startWaitingRun(folder.path(), more);
     ASSERT_TRUE(holdsTemporaryFile(folder)) << folder.listing();
     ASSERT_EQ(::kill(pid, signal_number), 0);
     const int status = waitFor(pid);
@@ -213,7 +213,7 @@ TEST(ProgramSignals, ARunStartedWithHangupIgnoredIsNotEndedByIt) {
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGHUP, &ignore, &before);  // as nohup starts a program
   int more = -1;
-  const pid_t pid = startWaitingRun(folder, more, true);
+  const pid_t pid = startWaitingRun(folder.path(), more, true);
   ::sigaction(SIGHUP, &before, nullptr);
   ASSERT_TRUE(holdsTemporaryFile(folder)) << folder.listing();
   ASSERT_EQ(::kill(pid, SIGHUP), 0);
@@ -235,8 +235,8 @@ TEST(ProgramSignals, ASignalWhileTheResultsArePutInPlaceWaitsUntilAllThreeAre) {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const pid_t pid =
       spawnProgram({(folder / "list.txt").string(), "-o", folder.path().string()}, actions, false,
-                   {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                    "inject=rename:delay_exit=300000"});
+                   {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
+                    "-e", "inject=rename,renameat,renameat2:delay_exit=300000"});
   posix_spawn_file_actions_destroy(&actions);
   for (int wait = 0; wait < 1000 && readFile(folder / "przez2.txt") == "old"; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -270,7 +270,7 @@ TEST(ProgramKills, ARunKilledAtAnyCallLeavesTheNextRunOneWholeSetAndNoDebris) {
   const std::vector<std::string> new_set = {resultLines({"10", "1000"}), resultLines({"1000"}),
                                             testing_support::maxminText("0", "2")};
   int killed = 0, finished = 0, undone = 0;
-  for (const char* call : {"openat", "write", "close", "link", "rename", "unlink"}) {
+  for (const char* call : {"openat", "write", "close", "linkat", "renameat", "unlinkat"}) {
     for (int nth = 1; nth <= 14; ++nth) {
       ScratchFolder folder;
       writeOldResults(folder);
@@ -297,6 +297,19 @@ TEST(ProgramKills, ARunKilledAtAnyCallLeavesTheNextRunOneWholeSetAndNoDebris) {
             << " placements and undid " << undone << "\n";
 }
 
+TEST(ProgramFolders, ARunWhoseFolderIsRenamedFinishesThereAndLeavesNoTemporaryFile) {
+  ScratchFolder scratch;
+  std::filesystem::create_directory(scratch / "out");
+  writeFile(scratch / "out" / "przez2.txt", "old");
+  int more = -1;
+  const pid_t pid = startWaitingRun(scratch / "out", more);
+  std::filesystem::rename(scratch / "out", scratch / "moved");
+  ::close(more);
+  EXPECT_EQ(waitFor(pid), 0);
+  EXPECT_EQ(readFile(scratch / "moved" / "przez2.txt"), listOf(1000, "10"));
+  EXPECT_EQ(scratch.listing(), "moved moved/maxmin.txt moved/przez2.txt moved/przez8.txt ");
+}
+
 mode_t modeOf(const std::filesystem::path& path) {
   struct stat status {};
   EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
@@ -310,7 +323,7 @@ TEST(ProgramFiles, AreReadableByTheirOwnerAloneUntilTheyTakeTheirPlaces) {
     ::chmod((folder / name).c_str(), 0644);
   }
   int more = -1;
-  const pid_t pid = startWaitingRun(folder, more);
+  const pid_t pid = startWaitingRun(folder.path(), more);
   ASSERT_TRUE(holdsTemporaryFile(folder)) << folder.listing();
   int temporary = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
