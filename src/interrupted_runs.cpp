@@ -49,7 +49,11 @@ struct Leftovers {
 // Renames each of `files` over its result in `folder`, as far as it can.
 void putInPlace(const platform::Folder& folder, const std::vector<StandIn>& files) {
   for (const StandIn& file : files) {
-    platform::renameReplacing(folder, file.name, std::filesystem::path(file.result));
+    if (platform::renameReplacing(folder, file.name, std::filesystem::path(file.result)) &&
+        platform::fileStatus(folder, file.name).exists) {
+      // Still there: a second name of the result itself, which POSIX's rename leaves alone.
+      platform::removeFile(folder, file.name);
+    }
   }
 }
 

@@ -44,6 +44,11 @@ TEST(RecoverInterruptedRuns, FinishesUndoesOrRemovesAsWhatWasLeftSays) {
        "old",
        "old",
        "put back the results that"},
+      {"a repair that failed to remove a second name of the result itself",
+       {{"a", "old"}, {"b", "old"}, {"a.old-G-0", "=a"}},
+       "old",
+       "old",
+       "put back the results that"},
       {"killed once done",
        {{"a", "new"}, {"b", "new"}, {"b.old-G-0", "old"}, {"a.done-G-0", ""}},
        "new",
@@ -55,7 +60,11 @@ TEST(RecoverInterruptedRuns, FinishesUndoesOrRemovesAsWhatWasLeftSays) {
     for (const auto& [left_name, content] : c.left) {
       std::string name = left_name;  // "G" stands for the process that is gone
       if (const auto at = name.find("-G-"); at != std::string::npos) name.replace(at + 1, 1, kGone);
-      writeFile(folder / name, content);
+      if (content.starts_with("=")) {  // a hard link to the file named after "="
+        std::filesystem::create_hard_link(folder / content.substr(1), folder / name);
+      } else {
+        writeFile(folder / name, content);
+      }
     }
     const std::vector<std::string> notes =
         recoverInterruptedRuns(platform::Folder(folder.path()), {"a", "b"});

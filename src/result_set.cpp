@@ -153,11 +153,12 @@ void placeTogether(std::initializer_list<ResultFile*> files, const platform::Fol
     }
     ++placed;
   }
-  if (sync && !platform::syncFolder(folder)) {
+  done.emplace(folder, placementMark((*files.begin())->name()));
+  if (sync && !platform::syncFolder(folder)) {  // the mark with the new names
     const int error = errno;
+    done.reset();  // before any old result is back, lest a kill leave a mix marked done
     failAfterRestoring(old, placed, error, folder.shown());
   }
-  done.emplace(folder, placementMark((*files.begin())->name()));
   for (ResultFile* file : files) file->markPlaced();
 }
 

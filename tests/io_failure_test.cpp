@@ -100,6 +100,7 @@ TEST_F(IoFailures, EveryFailingCallLeavesExactResultsOrTheOldOnes) {
         const std::string listing = folder_.listing();
         EXPECT_EQ(listing.find(".tmp-"), std::string::npos) << shown << listing;
         EXPECT_EQ(listing.find(".old-"), std::string::npos) << shown << listing;
+        EXPECT_EQ(listing.find(".done-"), std::string::npos) << shown << listing;
       }
     }
   }
