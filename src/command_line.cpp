@@ -20,12 +20,15 @@ constexpr std::string_view kFullDocumentation =
 constexpr std::string_view kFullDocumentation = "Full documentation: man klasyfikator\n";
 #endif
 
-constexpr std::string_view kHelp =
+// The help, with the default list after its first part.
+constexpr std::string_view kHelpBeforeDefaultList =
     "Usage: klasyfikator [OPTION]... [LIST]\n"
     "Classify a list of binary numerals: write those with an even value to\n"
     "przez2.txt, those with a value divisible by 8 to przez8.txt, and the positions\n"
     "(from 0) of the smallest and of the largest value to maxmin.txt.\n"
-    "LIST, or -i FILE, names the list (default ./Dane_PR2/liczby.txt); \"-\" reads\n"
+    "LIST, or -i FILE, names the list (default ";
+constexpr std::string_view kHelp =
+    "); \"-\" reads\n"
     "standard input.\n"
     "\n"
     "  -i, --input=FILE       list to read, as LIST does\n"
@@ -207,6 +210,10 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   return command;
 }
 
-std::string helpText() { return std::string(kHelp) + std::string(kFullDocumentation); }
+std::string helpText() {
+  std::string text(kHelpBeforeDefaultList);
+  text.append(kDefaultList).append(kHelp).append(kFullDocumentation);
+  return text;
+}
 
 std::span<const OptionSpec> optionTable() { return kOptions; }

@@ -21,7 +21,7 @@ constexpr std::optional<std::uint64_t> kEvery;
 TEST(ParseCommandLine, NoArgumentsKeepTheDefaults) {
   const CommandLine command = parseCommandLine({});
   EXPECT_EQ(command.action, Action::kClassify);
-  EXPECT_EQ(command.settings.input, "./Dane_PR2/liczby.txt");
+  EXPECT_EQ(command.settings.input, std::string(kDefaultList));
   EXPECT_EQ(command.settings.output_folder, "");
   EXPECT_EQ(command.settings.limit, 1000u);
   EXPECT_TRUE(command.limit_is_default);
@@ -44,13 +44,13 @@ TEST(ParseCommandLine, AcceptsEveryFormOfTheOptions) {
       {{"-ia.txt"}, "a.txt", "", 1000, false},
       {{"-i", "-"}, "-", "", 1000, false},
       {{"-i", "--all"}, "--all", "", 1000, false},  // a value is taken as it stands
-      {{"-o", "out", "-n", "5"}, "./Dane_PR2/liczby.txt", "out", 5, false},
-      {{"--output-dir=out", "--count=007"}, "./Dane_PR2/liczby.txt", "out", 7, false},
-      {{"-n18446744073709551615"}, "./Dane_PR2/liczby.txt", "", 18446744073709551615u, false},
-      {{"-s", "--all"}, "./Dane_PR2/liczby.txt", "", kEvery, true},
-      {{"-as"}, "./Dane_PR2/liczby.txt", "", kEvery, true},
+      {{"-o", "out", "-n", "5"}, std::string(kDefaultList), "out", 5, false},
+      {{"--output-dir=out", "--count=007"}, std::string(kDefaultList), "out", 7, false},
+      {{"-n18446744073709551615"}, std::string(kDefaultList), "", 18446744073709551615u, false},
+      {{"-s", "--all"}, std::string(kDefaultList), "", kEvery, true},
+      {{"-as"}, std::string(kDefaultList), "", kEvery, true},
       {{"--summary", "-i", "x", "-i", "y"}, "y", "", 1000, true},  // the last value holds
-      {{"-n", "3", "--"}, "./Dane_PR2/liczby.txt", "", 3, false},
+      {{"-n", "3", "--"}, std::string(kDefaultList), "", 3, false},
       // Unambiguous abbreviations of the long options.
       {{"--inp=a.txt", "--out", "o", "--cou=4", "--su"}, "a.txt", "o", 4, true},
       {{"--i", "a.txt", "--a"}, "a.txt", "", kEvery, false},

@@ -56,7 +56,7 @@ ScanPath scanPathOfThisRun() {
 
 // After a failure: when no list was named and the default one is missing, says how to name one.
 void adviseOnAMissingDefaultList(const CommandLine& command) {
-  const std::string default_list = RunSettings{}.input;
+  const std::string default_list(kDefaultList);
   std::error_code error;
   if (command.settings.input != default_list ||
       std::filesystem::exists(platform::pathFromArgument(default_list), error)) {

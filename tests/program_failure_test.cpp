@@ -26,6 +26,7 @@
 
 namespace {
 
+using testing_support::aboutTheDefaultList;
 using testing_support::expectOldResults;
 using testing_support::Invocation;
 using testing_support::kEmulator;
@@ -56,21 +57,22 @@ TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
     std::string shell_prefix = "";
   } cases[] = {
       {"missing default list", [](const ScratchFolder&) {}, "",
-       "klasyfikator: ./Dane_PR2/liczby.txt: No such file or directory\n"
-       "klasyfikator: with no list named, the list is ./Dane_PR2/liczby.txt; name another with "
-       "-i FILE or as an argument (see 'klasyfikator --help')\n"},
+       aboutTheDefaultList(": No such file or directory\n")
+           .append("klasyfikator: with no list named, the list is ")
+           .append(kDefaultList)
+           .append("; name another with -i FILE or as an argument (see 'klasyfikator --help')\n")},
       {"missing named list", [](const ScratchFolder&) {}, "mine.txt",
        "klasyfikator: mine.txt: No such file or directory\n"},
       {"list is a folder",
        [](const ScratchFolder& folder) {
          std::filesystem::create_directories(folder / "Dane_PR2" / "liczby.txt");
        },
-       "", "klasyfikator: ./Dane_PR2/liczby.txt: "},
+       "", aboutTheDefaultList(": ")},
       {"empty list",
        [](const ScratchFolder& folder) {
          writeFile(folder / "Dane_PR2" / "liczby.txt", "\r\n \n");
        },
-       "", "klasyfikator: ./Dane_PR2/liczby.txt: no numerals in the list\n"},
+       "", aboutTheDefaultList(": no numerals in the list\n")},
       {"output folder missing", list_of_numerals, "-o nowhere",
        "klasyfikator: nowhere: No such file or directory\n"},
       {"output folder is a file", list_of_numerals, "-o przez2.txt",

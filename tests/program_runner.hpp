@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run.hpp"
 #include "test_support.hpp"
 
 #ifndef _WIN32
@@ -104,6 +105,13 @@ inline Invocation runProgram(const ScratchFolder& folder, const std::string& arg
   const int status = exitStatus(std::system(command.c_str()));
   std::filesystem::current_path(started_in);
   return {status, consoleText(readFile(captures / "out")), consoleText(readFile(captures / "err"))};
+}
+
+// "klasyfikator: LIST" and `rest`, LIST being the default list as the program shows it.
+inline std::string aboutTheDefaultList(std::string_view rest) {
+  std::string text = "klasyfikator: ";
+  text.append(kDefaultList).append(rest);
+  return text;
 }
 
 inline void writeOldResults(const ScratchFolder& folder) {

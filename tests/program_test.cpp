@@ -21,6 +21,7 @@ using testing_support::resultLines;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
+using testing_support::aboutTheDefaultList;
 using testing_support::expectOldResults;
 using testing_support::Invocation;
 using testing_support::listOf;
@@ -28,9 +29,9 @@ using testing_support::runProgram;
 using testing_support::writeOldResults;
 
 TEST(Program, ReadsAsManyNumeralsAsAskedAndSaysWhenTheListDiffers) {
-  const std::string kNote =
-      "klasyfikator: ./Dane_PR2/liczby.txt: note: classified the first 1000 numerals only; the "
-      "list holds more (--all classifies every one)\n";
+  const std::string kNote = aboutTheDefaultList(
+      ": note: classified the first 1000 numerals only; the list holds more (--all classifies "
+      "every one)\n");
   const std::string kHow = "; --all classifies every numeral, -n N sets how many\n";
   const struct {
     std::string arguments;
@@ -44,11 +45,11 @@ TEST(Program, ReadsAsManyNumeralsAsAskedAndSaysWhenTheListDiffers) {
        resultLines({"1000"}), maxminText("0", "999")},
       {"", listOf(999, "101") + "10", "", resultLines({"10"}), "", maxminText("999", "0")},
       {"", "11 10 1",
-       "klasyfikator: ./Dane_PR2/liczby.txt: warning: found 3 of the 1000 numerals expected" + kHow,
+       aboutTheDefaultList(": warning: found 3 of the 1000 numerals expected") + kHow,
        resultLines({"10"}), "", maxminText("2", "0")},
       {"-n2", "10 11 0 100", "", resultLines({"10"}), "", maxminText("0", "1")},
       {"-n 5", "10 11 0 1000",
-       "klasyfikator: ./Dane_PR2/liczby.txt: warning: found 4 of the 5 numerals expected" + kHow,
+       aboutTheDefaultList(": warning: found 4 of the 5 numerals expected") + kHow,
        resultLines({"10", "0", "1000"}), resultLines({"0", "1000"}), maxminText("2", "3")},
       {"--all", listOf(1500, "1") + "0", "", resultLines({"0"}), resultLines({"0"}),
        maxminText("1500", "0")},
@@ -203,7 +204,7 @@ TEST(ProgramOptions, AFailedSummaryIsAFailure) {
 namespace {
 
 TEST(ProgramLists, PlaceEveryNumeralHoldingAByteOtherThanABinaryDigit) {
-  const std::string kList = "./Dane_PR2/liczby.txt";
+  const std::string kList(kDefaultList);
   const struct {
     std::string what;
     std::string arguments;
@@ -297,16 +298,14 @@ TEST(ProgramLists, StrictQuietAndCountDecideWhatAShortListDraws) {
     std::string err;
   } cases[] = {
       {"", 0,
-       "klasyfikator: ./Dane_PR2/liczby.txt: warning: found 2 of the 1000 numerals expected; "
-       "--all classifies every numeral, -n N sets how many\n"},
+       aboutTheDefaultList(": warning: found 2 of the 1000 numerals expected; --all classifies "
+                           "every numeral, -n N sets how many\n")},
       {"-n 18446744073709551615", 0,
-       "klasyfikator: ./Dane_PR2/liczby.txt: warning: found 2 of the 18446744073709551615 "
-       "numerals expected; --all classifies every numeral, -n N sets how many\n"},
+       aboutTheDefaultList(": warning: found 2 of the 18446744073709551615 numerals expected; "
+                           "--all classifies every numeral, -n N sets how many\n")},
       {"-q", 0, ""},
-      {"--strict", 1,
-       "klasyfikator: ./Dane_PR2/liczby.txt: found 2 of the 1000 numerals expected\n"},
-      {"--strict -q", 1,
-       "klasyfikator: ./Dane_PR2/liczby.txt: found 2 of the 1000 numerals expected\n"},
+      {"--strict", 1, aboutTheDefaultList(": found 2 of the 1000 numerals expected\n")},
+      {"--strict -q", 1, aboutTheDefaultList(": found 2 of the 1000 numerals expected\n")},
       {"--strict --all", 0, ""},
       {"-q -i missing.txt", 1, "klasyfikator: missing.txt: No such file or directory\n"},
   };
@@ -350,7 +349,7 @@ TEST(ProgramLists, SummaryAndJsonShowNoByteThatCouldDriveATerminal) {
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << json.out;
   const auto report = nlohmann::json::parse(json.out);
-  EXPECT_EQ(report["list"], "./Dane_PR2/liczby.txt");
+  EXPECT_EQ(report["list"], std::string(kDefaultList));
   EXPECT_EQ(report["numerals_classified"], 3);
   EXPECT_EQ(report["holding_bytes_other_than_0_and_1"], 2);
   EXPECT_EQ(report["longer_than_32_digits"], 1);
