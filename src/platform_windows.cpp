@@ -1,0 +1,237 @@
+// The platform calls on Windows.
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "file_error.hpp"
+#include "platform.hpp"
+#include "platform_native.hpp"
+
+namespace platform {
+namespace {
+
+// Sets errno for the Windows error of the last call; returns false for the caller to pass on.
+bool failWithLastError() {
+  switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      errno = EACCES;
+      break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    default:
+      errno = EIO;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace native {
+
+Descriptor openForReading(const std::filesystem::path& path) {
+  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
+  // Shared for deletion, so that an interrupted run can remove the file while it is open.
+  const HANDLE file =
+      ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    failWithLastError();
+    return -1;
+  }
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) ::CloseHandle(file);
+  return descriptor;
+}
+
+long readSome(Descriptor file, char* buffer, std::size_t capacity) {
+  return ::_read(file, buffer, static_cast<unsigned>(capacity));
+}
+
+long writeSome(Descriptor file, const char* bytes, std::size_t size) {
+  return ::_write(file, bytes, static_cast<unsigned>(size));
+}
+
+bool truncateFile(Descriptor file, std::uint64_t size) {
+  const auto offset = static_cast<__int64>(size);
+  return ::_chsize_s(file, offset) == 0 && ::_lseeki64(file, offset, SEEK_SET) == offset;
+}
+
+bool syncFile(Descriptor file) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
+  return ::FlushFileBuffers(handle) != 0 || failWithLastError();
+}
+
+bool close(Descriptor file) { return ::_close(file) == 0; }
+
+bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
+                     const std::filesystem::path& to) {
+  return ::MoveFileExW(folder.pathOf(from).c_str(), folder.pathOf(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0 ||
+         failWithLastError();
+}
+
+bool hardLink(const Folder& folder, const std::filesystem::path& existing,
+              const std::filesystem::path& link) {
+  return ::CreateHardLinkW(folder.pathOf(link).c_str(), folder.pathOf(existing).c_str(), nullptr) !=
+             0 ||
+         failWithLastError();
+}
+
+bool syncFolder(const Folder&) { return true; }
+
+}  // namespace native
+
+std::vector<std::string> commandLineArguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
+    arguments.push_back(std::move(argument));
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
+
+std::filesystem::path pathFromArgument(std::string_view argument) {
+  return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+}
+
+std::string pathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+Descriptor standardInput() {
+  ::_setmode(0, _O_BINARY);
+  return 0;
+}
+
+Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
+  // Not shared for deletion, so that the folder can't be renamed or moved while it is open.
+  if (injectedFault(Call::kOpen)) throw FileError(shown(), describeError(errno));
+  handle_ = ::CreateFileW(shownPath(path_).c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    handle_ = nullptr;
+    failWithLastError();
+    throw FileError(shown(), describeError(errno));
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(handle_, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::CloseHandle(handle_);
+    throw FileError(shown(), describeError(ENOTDIR));
+  }
+}
+
+Folder::~Folder() { ::CloseHandle(handle_); }
+
+FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
+  const DWORD attributes = ::GetFileAttributesW(folder.pathOf(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return {true, is_folder, !is_folder && !is_link, 0, 0, 0};
+}
+
+bool giveFinalModeAndOwner(Descriptor, const FileStatus&) { return true; }
+
+bool mayReplaceIn(const Folder&, const FileStatus&) { return true; }
+
+bool removeFile(const Folder& folder, const std::filesystem::path& name) {
+  return ::DeleteFileW(folder.pathOf(name).c_str()) != 0 || failWithLastError();
+}
+
+void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept {
+  ::DeleteFileW(folder.pathOf(name).c_str());
+}
+
+std::vector<std::filesystem::path> fileNames(const Folder& folder) {
+  std::vector<std::filesystem::path> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(shownPath(folder.path()), error)) {
+    names.push_back(entry.path().filename());
+  }
+  return names;
+}
+
+FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_long_wait) {
+  // A mutex named after the folder's full path, in the lower case that Windows ignores.
+  std::error_code error;
+  std::wstring name =
+      std::filesystem::absolute(shownPath(folder.path()), error).lexically_normal().wstring();
+  ::CharLowerW(name.data());
+  const auto hash = std::hash<std::wstring>{}(name);
+  const std::wstring mutex_name = L"Local\\klasyfikator-" + std::to_wstring(hash);
+  mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+  const std::string shown = folder.shown();
+  if (mutex_ == nullptr) {
+    failWithLastError();
+    throw FileError(shown, "can't be locked: " + describeError(errno));
+  }
+  const auto notice_ms = static_cast<DWORD>(kNoticeAfter.count() * 1000);
+  const auto rest_ms = static_cast<DWORD>((kPatience - kNoticeAfter).count() * 1000);
+  DWORD waited = ::WaitForSingleObject(mutex_, notice_ms);
+  if (waited == WAIT_TIMEOUT) {
+    on_long_wait();
+    waited = ::WaitForSingleObject(mutex_, rest_ms);
+  }
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    ::CloseHandle(mutex_);
+    mutex_ = nullptr;
+    throw FileError(shown, "another run has held its lock for " +
+                               std::to_string(kPatience.count()) + " seconds; gave up");
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (mutex_ == nullptr) return;
+  ::ReleaseMutex(mutex_);
+  ::CloseHandle(mutex_);
+}
+
+std::string describeError(int error) {
+  char text[256] = {};
+  ::strerror_s(text, sizeof text, error);
+  return text;
+}
+
+unsigned long processId() { return static_cast<unsigned long>(::_getpid()); }
+
+bool processRuns(unsigned long id) {
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(process);
+  return runs;
+}
+
+}  // namespace platform
