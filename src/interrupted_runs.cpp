@@ -57,18 +57,25 @@ void putInPlace(const platform::Folder& folder, const std::vector<StandIn>& file
   }
 }
 
-void removeAll(const platform::Folder& folder, const std::vector<StandIn>& files) {
-  for (const StandIn& file : files) platform::removeFile(folder, file.name);
+// Removes each of `files` from `folder`, as far as it can; returns whether all are gone.
+bool removeAll(const platform::Folder& folder, const std::vector<StandIn>& files) {
+  bool all_gone = true;
+  for (const StandIn& file : files) all_gone = platform::removeFile(folder, file.name) && all_gone;
+  return all_gone;
 }
 
 // Finishes or undoes what the run `process` left in `folder`; returns a note on it.
 std::string recover(const platform::Folder& folder, unsigned long process, const Leftovers& left) {
-  const std::string run = "a run that was killed (process " + std::to_string(process) + ")";
+  const std::string number = "(process " + std::to_string(process) + ")";
+  const std::string run = "a run that was killed " + number;
   std::string note;
   if (left.done) {
     removeAll(folder, left.temporary);
-    removeAll(folder, left.old);
-    note = "removed the old results' second names that " + run + " left once done";
+    const std::string what =
+        "the old results' second names that an earlier run " + number + " left once done";
+    // The mark stays with any that can't go yet (on Windows: held open by another program).
+    if (!removeAll(folder, left.old)) return "could not yet remove " + what;
+    note = "removed " + what;
   } else if (!left.old.empty() && !left.temporary.empty()) {
     putInPlace(folder, left.temporary);  // all were written: it was putting them in place
     removeAll(folder, left.old);

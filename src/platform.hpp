@@ -106,7 +106,9 @@ struct FileStatus {
   bool exists = false;
   bool is_folder = false;
   bool is_regular = false;  // a plain file, not a folder, a symbolic link or a device
-  unsigned mode = 0;        // permission bits, with the setuid, setgid and sticky bits (POSIX)
+  // Permission bits, with the setuid, setgid and sticky bits; on Windows 0444 for a read-only
+  // file, else 0666.
+  unsigned mode = 0;
   unsigned owner = 0;
   unsigned group = 0;
 };
@@ -118,12 +120,19 @@ FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name);
 // Gives `file`, a new result about to replace `old`, its final permissions and owner: when `old`
 // is a regular file, its permission bits (never setuid, setgid or sticky) and its owner and
 // group, each where this process may set it; otherwise the permissions a plain create gives
-// (0666 less the umask). Does nothing on Windows. Returns false on failure.
+// (0666 less the umask). On Windows it is made read-only when `old` was. Returns false on
+// failure.
 bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old);
 
-// Returns false, with errno set to EPERM, when the folder's sticky bit keeps this process from
-// replacing or removing the file whose status is `file` in `folder`.
-bool mayReplaceIn(const Folder& folder, const FileStatus& file);
+// Returns false, with errno set, when this process can't replace or remove the file `name` in
+// `folder`, whose status is `file`: EPERM when the folder's sticky bit keeps it from doing so
+// (POSIX), EBUSY when another program holds the file open and forbids that (Windows). Other
+// failures are left to the calls that replace it.
+bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name, const FileStatus& file);
+
+// On Windows the calls below that name files, and openForReading(), try again for about a second
+// while the file is in use by another program, and then fail with EBUSY; and a read-only file
+// is replaced or removed as any other.
 
 // Renames `from` to `to`, both in `folder`, replacing the file `to` at once; returns false on
 // failure.
@@ -173,7 +182,8 @@ class FolderLock {
 #endif
 };
 
-// Returns the system's description of the error number `error`; safe from any thread.
+// Returns the system's description of the error number `error`; safe from any thread. On Windows
+// EBUSY stands for a file in use by another program, and says so.
 std::string describeError(int error);
 
 // Returns a number that tells this process from the others running now.

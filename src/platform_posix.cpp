@@ -146,7 +146,7 @@ bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
   return ::fchmod(file, static_cast<mode_t>(old.mode & 0777)) == 0;
 }
 
-bool mayReplaceIn(const Folder& folder, const FileStatus& file) {
+bool mayReplaceIn(const Folder& folder, const std::filesystem::path&, const FileStatus& file) {
   struct stat status {};
   if (::fstat(FolderAccess::descriptor(folder), &status) != 0) return true;  // told later
   const uid_t self = ::geteuid();

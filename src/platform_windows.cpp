@@ -28,8 +28,11 @@ bool failWithLastError() {
       errno = ENOENT;
       break;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
       errno = EACCES;
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      errno = EBUSY;  // described as a file in use by another program
       break;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
@@ -45,12 +48,60 @@ bool failWithLastError() {
   return false;
 }
 
+// How often, and how far apart, a call that finds its file in use by another program tries
+// again: virus scanners and indexers hold a file for moments.
+constexpr int kInUseRetries = 20;
+constexpr DWORD kInUseRetryMs = 50;
+
+// Makes `call`, which returns true on success and leaves the Windows error otherwise, until it
+// succeeds, fails for another reason, or has found its file in use for about a second; returns
+// whether it succeeded, with errno set when not.
+template <typename Call>
+bool retryWhileInUse(Call call) {
+  for (int attempt = 0;; ++attempt) {
+    if (call()) return true;
+    const DWORD error = ::GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) ||
+        attempt == kInUseRetries) {
+      return failWithLastError();
+    }
+    ::Sleep(kInUseRetryMs);
+  }
+}
+
+// Returns true, having made it writable, when the file at `path` was read-only; for calls that
+// a read-only file refuses with ERROR_ACCESS_DENIED.
+bool madeWritable(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return false;
+  }
+  return ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Removes the file at `path`, read-only or not; leaves the Windows error on failure.
+bool deleteFile(const std::filesystem::path& path) {
+  if (::DeleteFileW(path.c_str()) != 0) return true;
+  if (::GetLastError() != ERROR_ACCESS_DENIED || !madeWritable(path)) return false;
+  return ::DeleteFileW(path.c_str()) != 0;
+}
+
 }  // namespace
 
 namespace native {
 
 Descriptor openForReading(const std::filesystem::path& path) {
-  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const bool opened = retryWhileInUse([&] {
+    file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file != INVALID_HANDLE_VALUE;
+  });
+  if (!opened) return -1;
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) ::CloseHandle(file);
+  return descriptor;
 }
 
 Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
@@ -89,16 +140,22 @@ bool close(Descriptor file) { return ::_close(file) == 0; }
 
 bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
                      const std::filesystem::path& to) {
-  return ::MoveFileExW(folder.pathOf(from).c_str(), folder.pathOf(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0 ||
-         failWithLastError();
+  const std::filesystem::path source = folder.pathOf(from);
+  const std::filesystem::path target = folder.pathOf(to);
+  return retryWhileInUse([&] {
+    if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    // A read-only result is replaced as on POSIX systems, where its folder decides.
+    if (::GetLastError() != ERROR_ACCESS_DENIED || !madeWritable(target)) return false;
+    return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  });
 }
 
 bool hardLink(const Folder& folder, const std::filesystem::path& existing,
               const std::filesystem::path& link) {
-  return ::CreateHardLinkW(folder.pathOf(link).c_str(), folder.pathOf(existing).c_str(), nullptr) !=
-             0 ||
-         failWithLastError();
+  return retryWhileInUse([&] {
+    return ::CreateHardLinkW(folder.pathOf(link).c_str(), folder.pathOf(existing).c_str(),
+                             nullptr) != 0;
+  });
 }
 
 bool syncFolder(const Folder&) { return true; }
@@ -136,7 +193,7 @@ Descriptor standardInput() {
 Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
   // Not shared for deletion, so that the folder can't be renamed or moved while it is open.
   if (injectedFault(Call::kOpen)) throw FileError(shown(), describeError(errno));
-  handle_ = ::CreateFileW(shownPath(path_).c_str(), FILE_READ_ATTRIBUTES,
+  handle_ = ::CreateFileW(shownPath(path_).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) {
@@ -159,19 +216,40 @@ FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return {};
   const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  return {true, is_folder, !is_folder && !is_link, 0, 0, 0};
+  const unsigned mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  return {true, is_folder, !is_folder && !is_link, mode, 0, 0};
 }
 
-bool giveFinalModeAndOwner(Descriptor, const FileStatus&) { return true; }
+bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
+  if (!old.is_regular || (old.mode & 0200) != 0) return true;
+  // The old result was read-only: so is the new one.
+  FILE_BASIC_INFO information{};  // times of 0 stay as they are
+  information.FileAttributes = FILE_ATTRIBUTE_READONLY;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
+  return ::SetFileInformationByHandle(handle, FileBasicInfo, &information, sizeof information) !=
+             0 ||
+         failWithLastError();
+}
 
-bool mayReplaceIn(const Folder&, const FileStatus&) { return true; }
+bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name, const FileStatus&) {
+  // Another program may hold the file open and forbid its removal, as many editors do.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const bool opened = retryWhileInUse([&] {
+    file = ::CreateFileW(
+        folder.pathOf(name).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return file != INVALID_HANDLE_VALUE;
+  });
+  if (opened) ::CloseHandle(file);
+  return opened || errno != EBUSY;  // any other failure is told later
+}
 
 bool removeFile(const Folder& folder, const std::filesystem::path& name) {
-  return ::DeleteFileW(folder.pathOf(name).c_str()) != 0 || failWithLastError();
+  return retryWhileInUse([&] { return deleteFile(folder.pathOf(name)); });
 }
 
 void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept {
-  ::DeleteFileW(folder.pathOf(name).c_str());
+  deleteFile(folder.pathOf(name));
 }
 
 std::vector<std::filesystem::path> fileNames(const Folder& folder) {
@@ -219,6 +297,7 @@ FolderLock::~FolderLock() {
 }
 
 std::string describeError(int error) {
+  if (error == EBUSY) return "in use by another program; close it there and run again";
   char text[256] = {};
   ::strerror_s(text, sizeof text, error);
   return text;

@@ -25,28 +25,41 @@ class OldResults {
   // Drops the second names that are left, unless a result could not be put back: then its old
   // version lives on only under its second name.
   ~OldResults() {
-    if (!keep_backups_) {
-      for (const auto& result : kept_) {
-        if (!result.backup.empty()) platform::removeFile(folder_, result.backup);
-      }
-    }
+    if (!keep_backups_) removeBackups();
   }
   OldResults(const OldResults&) = delete;
   OldResults& operator=(const OldResults&) = delete;
 
   // Keeps each result file of `files` that exists, a symbolic link among them. Throws FileError
-  // when one is a folder, when the folder's sticky bit keeps this process from replacing it, or
-  // when it can't be kept, before any result has been replaced.
+  // when one is a folder, when the folder's sticky bit or another program keeps this process
+  // from replacing it, or when it can't be kept, before any result has been replaced.
   void keepAll(std::initializer_list<ResultFile*> files) {
     for (ResultFile* file : files) {
       const platform::FileStatus status = platform::fileStatus(folder_, file->name());
-      if (status.exists && !platform::mayReplaceIn(folder_, status)) {
-        throw FileError(platform::pathText(file->path()),
-                        "can't be replaced: " + platform::describeError(errno) +
-                            " (another user's file in a folder with the sticky bit)");
+      if (status.exists && !platform::mayReplaceIn(folder_, file->name(), status)) {
+        const int error = errno;
+        throw FileError(
+            platform::pathText(file->path()),
+            "can't be replaced: " + platform::describeError(error) +
+                (error == EPERM ? " (another user's file in a folder with the sticky bit)" : ""));
       }
     }
     for (ResultFile* file : files) kept_.push_back({file->name(), keep(file->name())});
+  }
+
+  // Removes the second names that are left; returns false when one could not be removed (on
+  // Windows: the old result is held open by another program).
+  bool removeBackups() {
+    bool all_gone = true;
+    for (Kept& result : kept_) {
+      if (result.backup.empty()) continue;
+      if (platform::removeFile(folder_, result.backup)) {
+        result.backup.clear();
+      } else {
+        all_gone = false;
+      }
+    }
+    return all_gone;
   }
 
   // Puts back the old results of the first `count` files, whose new results are in place:
@@ -118,13 +131,19 @@ class PlacementMark {
     const platform::Descriptor file = platform::createNew(folder_, name_);
     if (file >= 0) platform::close(file);  // without it, a kill now would undo: no harm done
   }
-  ~PlacementMark() { platform::removeFile(folder_, name_); }
+  ~PlacementMark() {
+    if (!kept_) platform::removeFile(folder_, name_);
+  }
   PlacementMark(const PlacementMark&) = delete;
   PlacementMark& operator=(const PlacementMark&) = delete;
+
+  // Leaves the mark in place, for the next run to find.
+  void keep() { kept_ = true; }
 
  private:
   const platform::Folder& folder_;
   std::filesystem::path name_;
+  bool kept_ = false;
 };
 
 // Tells the user, once, that the run waits for another to finish writing into `folder`.
@@ -160,6 +179,9 @@ void placeTogether(std::initializer_list<ResultFile*> files, const platform::Fol
     failAfterRestoring(old, placed, error, folder.shown());
   }
   for (ResultFile* file : files) file->markPlaced();
+  // A second name that can't go yet is left with the mark, which tells the next run to remove
+  // it rather than put it back.
+  if (!old.removeBackups()) done->keep();
 }
 
 void recoverFolder(const platform::Folder& folder, std::initializer_list<std::string_view> names) {

@@ -14,7 +14,9 @@
 // the lock, saying on stderr after a second that it waits. Checks first that every result can
 // be replaced. With `sync`, waits until the folder's new names are on the disk.
 // Marks the folder (placementMark()) from the moment all are in place until the old results'
-// second names are gone, for recoverInterruptedRuns() should the run be killed in between.
+// second names are gone, for recoverInterruptedRuns() should the run be killed in between; a
+// second name that can't be removed yet (on Windows: held open by another program) stays, with
+// the mark, for the next run to remove.
 // Throws FileError when the lock can't be had or a result can't be replaced; every result file is
 // then as it was, unless putting the old ones back failed too: the message then says where
 // each old result that is not back is kept.

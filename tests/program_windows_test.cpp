@@ -1,0 +1,153 @@
+// Starts the built program as Windows users meet it: with results and lists that other programs
+// hold open, read-only results, and the paths that Windows has (a drive alone, verbatim names
+// that start with \\?\, paths over 260 characters).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <process.h>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "program_runner.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using testing_support::expectOldResults;
+using testing_support::Invocation;
+using testing_support::listOf;
+using testing_support::readFile;
+using testing_support::runProgram;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+using testing_support::writeOldResults;
+
+const std::filesystem::path kHolder = std::filesystem::absolute(KLASYFIKATOR_HOLDER_NAME);
+
+// Another program holding a file open, sharing it with no one, from construction until
+// destruction.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::filesystem::path& file) : signal_(file.string() + ".held") {
+    holder_ = _spawnl(_P_NOWAIT, kHolder.string().c_str(), kHolder.string().c_str(),
+                      testing_support::quoted(file.string()).c_str(), nullptr);
+    EXPECT_NE(holder_, -1);
+    for (int wait = 0; wait < 1000 && !std::filesystem::exists(signal_); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(std::filesystem::exists(signal_)) << file;
+  }
+  ~HeldFile() {
+    std::filesystem::remove(signal_);
+    int status = -1;
+    _cwait(&status, holder_, 0);
+    EXPECT_EQ(status, 0);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  std::filesystem::path signal_;
+  intptr_t holder_ = -1;
+};
+
+// `count` lines of a result, each `numeral`.
+std::string resultOf(int count, std::string_view numeral) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines.append(numeral).append("\r\n");
+  return lines;
+}
+
+const std::string kInUse = ": in use by another program; close it there and run again\n";
+
+TEST(ProgramFilesInUse, ARefusedRunChangesNothingAndTheNextRunSucceeds) {
+  const struct {
+    std::string what;
+    std::string held;
+    std::string err;
+  } cases[] = {
+      {"a result", "przez8.txt",
+       std::string("klasyfikator: przez8.txt: can't be replaced").append(kInUse)},
+      {"the list", "list.txt", std::string("klasyfikator: list.txt").append(kInUse)},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    writeFile(folder / "list.txt", listOf(1000, "10"));
+    {
+      const HeldFile held(folder / c.held);
+      const Invocation run = runProgram(folder, "list.txt");
+      EXPECT_EQ(run.status, 1) << c.what;
+      EXPECT_EQ(run.err, c.err) << c.what;
+      std::filesystem::remove(folder / (c.held + ".held"));  // read by the holder
+    }
+    writeFile(folder / "list.txt", listOf(1000, "10"));
+    expectOldResults(folder);
+    EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ") << c.what;
+    const Invocation again = runProgram(folder, "list.txt");
+    EXPECT_EQ(again.status, 0) << c.what << ": " << again.err;
+    EXPECT_EQ(readFile(folder / "przez2.txt"), resultOf(1000, "10")) << c.what;
+    EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ") << c.what;
+  }
+}
+
+TEST(ProgramFiles, AReadOnlyResultIsReplacedStaysReadOnlyAndLeavesNothingBehind) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  writeFile(folder / "list.txt", listOf(1000, "1000"));
+  const auto read_only = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                         std::filesystem::perms::others_read;
+  std::filesystem::permissions(folder / "przez8.txt", read_only);
+  for (int run_number = 0; run_number < 2; ++run_number) {
+    const Invocation run = runProgram(folder, "list.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder / "przez8.txt"), resultOf(1000, "1000"));
+    EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ");
+    const DWORD attributes = ::GetFileAttributesW((folder / "przez8.txt").c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+  }
+  std::filesystem::permissions(folder / "przez8.txt", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
+TEST(ProgramFolders, TakeTheNamesThatWindowsHas) {
+  ScratchFolder folder;
+  writeFile(folder / "list.txt", listOf(1000, "10"));
+  std::filesystem::path deep = folder.path();
+  for (const char letter : {'a', 'b', 'c'}) deep /= std::string(100, letter);
+  std::filesystem::create_directories(deep);
+  ASSERT_GT(deep.wstring().size(), 260u);
+  std::filesystem::create_directory(folder / "verbatim");
+  const struct {
+    std::string what;
+    std::string output_folder;      // as -o names it
+    std::filesystem::path results;  // where the results are to be
+  } cases[] = {
+      {"the drive alone, its working folder", folder.path().root_name().string(), folder.path()},
+      {"over 260 characters", deep.string(), deep},
+      {"a verbatim name", std::string("\\\\?\\").append((folder / "verbatim").string()),
+       folder / "verbatim"},
+  };
+  for (const auto& c : cases) {
+    const Invocation run =
+        runProgram(folder, "list.txt -o " + testing_support::quoted(c.output_folder));
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(readFile(c.results / "przez2.txt"), resultOf(1000, "10")) << c.what;
+    EXPECT_EQ(readFile(c.results / "maxmin.txt"), "0\r\n0") << c.what;
+  }
+}
+
+TEST(ProgramFolders, CantBeRenamedWhileARunWritesIntoThem) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder / "out");
+  const platform::Folder open_folder(folder / "out");
+  std::error_code error;
+  std::filesystem::rename(folder / "out", folder / "moved", error);
+  EXPECT_TRUE(error);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "out"));
+}
+
+}  // namespace
