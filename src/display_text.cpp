@@ -2,10 +2,6 @@
 
 #include <vector>
 
-namespace {
-
-// Returns the length of the valid UTF-8 sequence at `bytes[at]` (1 for ASCII), or 0 when the
-// byte there does not begin one.
 std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at) {
   const auto byte = [&](std::size_t i) {
     return at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0u;
@@ -35,6 +31,8 @@ std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at) {
   }
   return length;
 }
+
+namespace {
 
 bool isPrintableAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7f; }
 

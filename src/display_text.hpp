@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// Returns the length of the valid UTF-8 sequence at `bytes[at]` (1 for ASCII), or 0 when the
+// byte there does not begin one, or begins one that `bytes` cuts short. Requires at < size.
+std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at);
+
 // Returns `bytes` with every byte that is not printable ASCII, and the backslash, written as
 // "\xHH" (two lower-case hex digits), so that the text holds only printable ASCII.
 std::string escapedBytes(std::string_view bytes);

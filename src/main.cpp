@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "console.hpp"
 #include "input_file.hpp"
 #include "platform.hpp"
 #include "report.hpp"
@@ -96,9 +97,8 @@ int classifyAndReport(const CommandLine& command) {
   return kFailure;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Does what the command line asks; returns the exit status.
+int obeyCommandLine(int argc, char** argv) {
   CommandLine command;
   try {
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
@@ -117,4 +117,13 @@ int main(int argc, char** argv) {
       break;
   }
   return classifyAndReport(command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::writeConsolesInUnicode();
+  const int status = obeyCommandLine(argc, argv);
+  holdTheWindowIfItsOwn(platform::consoleFacts(), std::cin, std::cerr);
+  return status;
 }

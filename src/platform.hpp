@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console.hpp"
+
 namespace platform {
 
 // The text line end of the platform, written after each line of a result file.
@@ -181,6 +183,14 @@ class FolderLock {
   Descriptor folder_ = -1;  // the Folder's, locked
 #endif
 };
+
+// Makes std::cout and std::cerr, where they go to a console, write through WriteConsoleW, so that
+// the console shows their UTF-8 text whatever its code page; redirected, they write UTF-8 bytes
+// as before. Does nothing on POSIX systems, whose terminals take UTF-8 as it is.
+void writeConsolesInUnicode();
+
+// Returns what the program can tell of the console it runs in; nothing on POSIX systems.
+ConsoleFacts consoleFacts();
 
 // Returns the system's description of the error number `error`; safe from any thread. On Windows
 // EBUSY stands for a file in use by another program, and says so.

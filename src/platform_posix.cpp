@@ -207,6 +207,10 @@ FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_lon
 
 FolderLock::~FolderLock() { ::flock(folder_, LOCK_UN); }
 
+void writeConsolesInUnicode() {}
+
+ConsoleFacts consoleFacts() { return {}; }
+
 std::string describeError(int error) {
   char buffer[256] = {};
   return errorText(::strerror_r(error, buffer, sizeof buffer), buffer);

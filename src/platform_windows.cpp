@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 
@@ -294,6 +295,37 @@ FolderLock::~FolderLock() {
   if (mutex_ == nullptr) return;
   ::ReleaseMutex(mutex_);
   ::CloseHandle(mutex_);
+}
+
+void writeConsolesInUnicode() {
+  for (const auto& [stream, which] :
+       {std::pair{&std::cout, STD_OUTPUT_HANDLE}, std::pair{&std::cerr, STD_ERROR_HANDLE}}) {
+    const HANDLE console = ::GetStdHandle(which);
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || ::GetConsoleMode(console, &mode) == 0) continue;
+    stream->flush();
+    // Never freed: the streams flush through it as the process ends.
+    stream->rdbuf(new ConsoleTextBuffer([console](std::u16string_view text) {
+      while (!text.empty()) {
+        DWORD written = 0;
+        if (::WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written,
+                            nullptr) == 0 ||
+            written == 0) {
+          return false;
+        }
+        text.remove_prefix(written);
+      }
+      return true;
+    }));
+  }
+}
+
+ConsoleFacts consoleFacts() {
+  DWORD processes[2] = {};
+  DWORD mode = 0;
+  return {::GetConsoleProcessList(processes, 2),
+          ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0,
+          ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0};
 }
 
 std::string describeError(int error) {
