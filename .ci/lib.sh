@@ -115,7 +115,13 @@ check_windows_program() {
       *) fail "$program imports $dll, which is not a system DLL" ;;
     esac
   done
-  echo "$program: $format, stripped, imports $(objdump -p "$program" | awk '/DLL Name:/ { printf "%s ", $3 }')"
+  # Its resources: the version information that Explorer shows, and the manifest.
+  strings -el "$program" | grep -qx ProductName || fail "$program has no version information"
+  local setting
+  for setting in 'level="asInvoker"' '>true</longPathAware>' 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+    strings "$program" | grep -qF "$setting" || fail "$program's manifest lacks $setting"
+  done
+  echo "$program: $format, stripped, version information and manifest, imports $(objdump -p "$program" | awk '/DLL Name:/ { printf "%s ", $3 }')"
 }
 
 # Checks that the native program gives the same results as `program` on the example list.

@@ -140,6 +140,23 @@ TEST(ProgramFolders, TakeTheNamesThatWindowsHas) {
   }
 }
 
+TEST(ProgramResources, GiveExplorerTheVersionAndTheProduct) {
+  const DWORD size = ::GetFileVersionInfoSizeW(testing_support::kProgram.c_str(), nullptr);
+  ASSERT_GT(size, 0u);
+  std::string information(size, '\0');
+  ASSERT_NE(::GetFileVersionInfoW(testing_support::kProgram.c_str(), 0, size, information.data()),
+            0);
+  for (const auto& [name, value] : {std::pair{L"ProductName", L"klasyfikator"},
+                                    std::pair{L"ProductVersion", L"" KLASYFIKATOR_VERSION},
+                                    std::pair{L"OriginalFilename", L"klasyfikator.exe"}}) {
+    void* found = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    ASSERT_NE(::VerQueryValueW(information.data(), key.c_str(), &found, &length), 0) << name;
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(found)), value);
+  }
+}
+
 TEST(ProgramFolders, CantBeRenamedWhileARunWritesIntoThem) {
   ScratchFolder folder;
   std::filesystem::create_directory(folder / "out");
