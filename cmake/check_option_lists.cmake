@@ -1,6 +1,7 @@
-# Checks that the program's --help, the man page, the README and the bash completion list the
-# same options, short and long. Called with -DPROGRAM=<program> -DMAN_PAGE=<page>
-# -DREADME=<README.md> -DCOMPLETION=<completion script>.
+# Checks that the program's --help, the man page, the README, the Windows README and the bash
+# completion list the same options, short and long, and that the Windows README, read in
+# Notepad, fits in 80 columns. Called with -DPROGRAM=<program> -DMAN_PAGE=<page>
+# -DREADME=<README.md> -DWINDOWS_README=<README-windows.txt> -DCOMPLETION=<completion script>.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -9,6 +10,14 @@ endif()
 file(READ ${MAN_PAGE} page)
 string(REPLACE "\\-" "-" page "${page}")
 file(READ ${README} readme)
+file(READ ${WINDOWS_README} windows_readme)
+file(STRINGS ${WINDOWS_README} windows_readme_lines)
+foreach(line IN LISTS windows_readme_lines)
+  string(LENGTH "${line}" width)
+  if(width GREATER 80)
+    message(FATAL_ERROR "the Windows README has a line of ${width} characters: ${line}")
+  endif()
+endforeach()
 file(READ ${COMPLETION} completion)
 # The completion's words: those of the compgen -W list.
 string(REGEX MATCH "compgen -W \"([^\"]*)\"" _ "${completion}")
@@ -25,7 +34,7 @@ foreach(entry IN LISTS entries)
   string(REGEX MATCHALL "--?[a-zA-Z][a-z-]*" names "${entry}")
   foreach(name IN LISTS names)
     list(APPEND listed ${name})
-    foreach(document IN ITEMS page readme)
+    foreach(document IN ITEMS page readme windows_readme)
       string(FIND "${${document}}" "${name}" at)
       if(at EQUAL -1)
         message(FATAL_ERROR "the ${document} does not mention ${name}, which --help lists")
@@ -41,4 +50,4 @@ foreach(word IN LISTS completion_words)
     message(FATAL_ERROR "the bash completion offers ${word}, which --help does not list")
   endif()
 endforeach()
-message(STATUS "--help, the man page, the README and the bash completion name ${listed}")
+message(STATUS "--help, the man page, the READMEs and the bash completion name ${listed}")
