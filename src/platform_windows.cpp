@@ -19,6 +19,12 @@
 #include "platform_native.hpp"
 
 namespace platform {
+
+// What the platform's calls need of a Folder.
+struct FolderAccess {
+  static HANDLE handle(const Folder& folder) { return folder.handle_; }
+};
+
 namespace {
 
 // Sets errno for the Windows error of the last call; returns false for the caller to pass on.
@@ -263,15 +269,19 @@ std::vector<std::filesystem::path> fileNames(const Folder& folder) {
 }
 
 FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_long_wait) {
-  // A mutex named after the folder's full path, in the lower case that Windows ignores.
-  std::error_code error;
-  std::wstring name =
-      std::filesystem::absolute(shownPath(folder.path()), error).lexically_normal().wstring();
-  ::CharLowerW(name.data());
-  const auto hash = std::hash<std::wstring>{}(name);
-  const std::wstring mutex_name = L"Local\\klasyfikator-" + std::to_wstring(hash);
-  mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+  // A mutex named after the folder's volume and number there, which every way of writing its
+  // path (a drive alone, \\?\, another case, a short name, a junction) shares.
+  BY_HANDLE_FILE_INFORMATION information{};
   const std::string shown = folder.shown();
+  if (::GetFileInformationByHandle(FolderAccess::handle(folder), &information) == 0) {
+    failWithLastError();
+    throw FileError(shown, "can't be locked: " + describeError(errno));
+  }
+  const std::wstring mutex_name = L"Local\\klasyfikator-" +
+                                  std::to_wstring(information.dwVolumeSerialNumber) + L"-" +
+                                  std::to_wstring(information.nFileIndexHigh) + L"-" +
+                                  std::to_wstring(information.nFileIndexLow);
+  mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
   if (mutex_ == nullptr) {
     failWithLastError();
     throw FileError(shown, "can't be locked: " + describeError(errno));

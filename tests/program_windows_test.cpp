@@ -1,17 +1,26 @@
-// Starts the built program as Windows users meet it: with results and lists that other programs
-// hold open, read-only results, and the paths that Windows has (a drive alone, verbatim names
-// that start with \\?\, paths over 260 characters).
+// The program as Windows users meet it: with results and lists that other programs hold open,
+// read-only results, the paths that Windows has (a drive alone, verbatim names that start with
+// \\?\, paths over 260 characters), a folder's lock and Ctrl-C.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <process.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "interrupt_cleanup.hpp"
+#include "platform.hpp"
 #include "program_runner.hpp"
+#include "result_file.hpp"
+#include "result_set.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -165,6 +174,64 @@ TEST(ProgramFolders, CantBeRenamedWhileARunWritesIntoThem) {
   std::filesystem::rename(folder / "out", folder / "moved", error);
   EXPECT_TRUE(error);
   EXPECT_TRUE(std::filesystem::is_directory(folder / "out"));
+}
+
+TEST(FolderLocks, AreOneForEveryWayOfNamingTheFolder) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder / "out");
+  const platform::Folder first(folder / "out");
+  std::optional<platform::FolderLock> held;
+  held.emplace(first, [] {});
+  std::atomic<bool> waited{false}, locked{false};
+  std::thread other([&] {
+    std::filesystem::path verbatim = L"\\\\?\\";
+    verbatim += (folder / "OUT").wstring();
+    const platform::Folder second(verbatim);
+    const platform::FolderLock lock(second, [&] { waited = true; });
+    locked = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(waited);
+  EXPECT_FALSE(locked);
+  held.reset();
+  other.join();
+  EXPECT_TRUE(locked);
+}
+
+// Ctrl-C's handler runs on a thread of its own, at any moment of the placing of the results:
+// the folder then holds the old set or the new one, never a mix, and no temporary file.
+TEST(ProgramInterrupts, ACtrlCAtAnyMomentOfThePlacingLeavesOneWholeSet) {
+  int old_sets = 0, new_sets = 0;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    const platform::Folder open_folder(folder.path());
+    std::vector<std::unique_ptr<ResultFile>> files;
+    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+      files.push_back(std::make_unique<ResultFile>(open_folder, name));
+      files.back()->write("new");
+      files.back()->close(false);
+    }
+    std::thread handler([attempt] {
+      std::this_thread::sleep_for(std::chrono::microseconds(attempt * 50));
+      interrupt_cleanup::cleanUpAsOnInterrupt();
+    });
+    try {
+      placeTogether({files[0].get(), files[1].get(), files[2].get()}, open_folder, false);
+    } catch (const FileError&) {  // the handler removed a temporary file first
+    }
+    handler.join();
+    files.clear();
+    std::string set;
+    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+      set += readFile(folder / name) + " ";
+    }
+    EXPECT_TRUE(set == "old old old " || set == "new new new ") << set;
+    old_sets += set == "old old old " ? 1 : 0;
+    new_sets += set == "new new new " ? 1 : 0;
+    EXPECT_EQ(folder.listing(), "maxmin.txt przez2.txt przez8.txt ");
+  }
+  std::cout << old_sets << " old sets, " << new_sets << " new sets\n";
 }
 
 }  // namespace
