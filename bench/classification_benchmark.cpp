@@ -5,9 +5,9 @@
 
 #include "binary_numerals.hpp"
 #include "classifier.hpp"
+#include "list_reader.hpp"
 #include "memory_streams.hpp"
 #include "numeral_generator.hpp"
-#include "numeral_scanner.hpp"
 
 namespace {
 
@@ -26,18 +26,21 @@ void BM_NaDziesietny(benchmark::State& state) {
 }
 BENCHMARK(BM_NaDziesietny)->Arg(8)->Arg(32)->Arg(1000)->Arg(1'000'000)->Complexity();
 
-// A numeral's value as a run computes it: scanning the numeral, its value and its zero test.
-void BM_ScanNumeral(benchmark::State& state) {
+// A numeral's value as a run computes it: a list of one numeral classified.
+void BM_ClassifyNumeral(benchmark::State& state) {
   const std::string list = randomNumeral(static_cast<std::uint64_t>(state.range(0))) + "\n";
   for (auto _ : state) {
     StringSource source(list);
-    NumeralScanner scanner(source, list.size());
-    benchmark::DoNotOptimize(scanner.next());
+    ListReader reader(source, list.size());
+    StringSink przez2_sink, przez8_sink;
+    BufferedWriter przez2(przez2_sink, lineRoomFor(list.size() + 1));
+    BufferedWriter przez8(przez8_sink, lineRoomFor(list.size() + 1));
+    benchmark::DoNotOptimize(classify(reader, fastestScanPath(), przez2, przez8, std::nullopt));
   }
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
 }
-BENCHMARK(BM_ScanNumeral)->Arg(8)->Arg(32)->Arg(1000)->Arg(1'000'000)->Complexity();
+BENCHMARK(BM_ClassifyNumeral)->Arg(8)->Arg(32)->Arg(1000)->Arg(1'000'000)->Complexity();
 
 // The classification of an in-memory list of 100 000 numerals of 1 to 40 digits.
 void BM_ClassifyList(benchmark::State& state) {
@@ -49,10 +52,10 @@ void BM_ClassifyList(benchmark::State& state) {
   }
   for (auto _ : state) {
     StringSource source(list);
-    NumeralScanner jhwh(source);
+    ListReader reader(source);
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink), przez8(przez8_sink);
-    benchmark::DoNotOptimize(classify(jhwh, przez2, przez8, std::nullopt));
+    benchmark::DoNotOptimize(classify(reader, fastestScanPath(), przez2, przez8, std::nullopt));
     przez2.finish();
     przez8.finish();
   }

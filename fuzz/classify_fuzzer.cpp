@@ -13,8 +13,8 @@
 #include "binary_numerals.hpp"
 #include "buffered_writer.hpp"
 #include "classifier.hpp"
+#include "list_reader.hpp"
 #include "memory_streams.hpp"
-#include "numeral_scanner.hpp"
 #include "platform.hpp"
 
 namespace {
@@ -69,65 +69,77 @@ void requireExcerptOf(const NumeralExcerpt& excerpt, const std::string& numeral)
   require(std::string_view(numeral).ends_with(excerpt.tail));
 }
 
+// What the reference classification of a list finds.
+struct Expected {
+  std::uint64_t classified = 0, more_zeros = 0, longer_than_32 = 0, other_bytes = 0;
+  std::int32_t smallest = 0, largest = 0;
+  std::uint64_t smallest_position = 0, largest_position = 0;
+  std::vector<OtherByte> first_other_bytes;
+};
+
 // Checks `result` and the two result files against the reference classification of `numerals`.
 void requireReference(const Classification& result, const std::string& przez2,
                       const std::string& przez8, const std::vector<Reference>& numerals) {
   std::vector<std::string> even, by_8;
-  Classification expected;
+  Expected expected;
   for (const auto& numeral : numerals) {
     const std::int32_t value = naDziesietny(numeral.text);
     if (value % 2 == 0) even.push_back(numeral.text);
     if (value % 8 == 0) by_8.push_back(numeral.text);
     const std::uint64_t position = expected.classified++;
-    if (position == 0 || value < expected.minn) {
-      expected.minn = value;
-      expected.minnn = position;
+    if (position == 0 || value < expected.smallest) {
+      expected.smallest = value;
+      expected.smallest_position = position;
     }
-    if (position == 0 || value > expected.maxx) {
-      expected.maxx = value;
-      expected.maxxx = position;
+    if (position == 0 || value > expected.largest) {
+      expected.largest = value;
+      expected.largest_position = position;
     }
-    expected.pdpnkt1 += czyWiecej(numeral.text) ? 1 : 0;
+    expected.more_zeros += czyWiecej(numeral.text) ? 1 : 0;
     expected.longer_than_32 += numeral.text.size() > 32 ? 1 : 0;
     if (numeral.other_place.line == 0) continue;
-    ++expected.holding_other_bytes;
+    ++expected.other_bytes;
     if (expected.first_other_bytes.size() < kNotedOtherNumerals) {
       expected.first_other_bytes.push_back({numeral.other_byte, position, numeral.other_place});
     }
   }
+  const Tally& tally = result.tally;
   require(przez2 == resultLines(even) && przez8 == resultLines(by_8));
-  require(result.classified == expected.classified && result.even == even.size() &&
-          result.divisible_by_8 == by_8.size() && result.pdpnkt1 == expected.pdpnkt1 &&
-          result.longer_than_32 == expected.longer_than_32 &&
-          result.holding_other_bytes == expected.holding_other_bytes);
+  require(tally.classified == expected.classified && tally.even == even.size() &&
+          tally.divisible_by_8 == by_8.size() && tally.more_zeros == expected.more_zeros &&
+          tally.longer_than_32 == expected.longer_than_32 &&
+          tally.other_bytes == expected.other_bytes);
   require(result.first_other_bytes == expected.first_other_bytes);
   if (numerals.empty()) return;
-  require(result.minn == expected.minn && result.minnn == expected.minnn);
-  require(result.maxx == expected.maxx && result.maxxx == expected.maxxx);
-  requireExcerptOf(result.smallest_numeral, numerals[result.minnn].text);
-  requireExcerptOf(result.largest_numeral, numerals[result.maxxx].text);
+  require(tally.smallest == expected.smallest &&
+          result.smallest.position == expected.smallest_position);
+  require(tally.largest == expected.largest &&
+          result.largest.position == expected.largest_position);
+  requireExcerptOf(result.smallest.numeral, numerals[result.smallest.position].text);
+  requireExcerptOf(result.largest.numeral, numerals[result.largest.position].text);
 }
 
 }  // namespace
 
 // The first byte chooses how the list is read: bits 0 to 5 a size, bit 6 writers of the
-// default size rather than small ones, bit 7 blocks of 1 to 64 KiB, of several batches, rather
-// than small blocks that split numerals across them. The second chooses the scan path.
+// default size rather than the smallest the block allows, bit 7 blocks of 1 to 64 KiB, of
+// several batches, rather than small blocks that split numerals across them. The second chooses
+// the scan path.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::size_t size_choice = data[0] & 63;
   const std::size_t block_size = (data[0] & 128) != 0 ? 1024 * (1 + size_choice) : 1 + size_choice;
   const std::size_t writer_capacity =
-      (data[0] & 64) != 0 ? BufferedWriter::kDefaultCapacity : 16 + 8 * size_choice;
+      (data[0] & 64) != 0 ? BufferedWriter::kDefaultCapacity : lineRoomFor(block_size + 1);
   const std::vector<ScanPath> paths = scanPathsOfThisProcessor();
   const ScanPath path = paths[data[1] % paths.size()];
   const std::string_view list(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   StringSource source(list);
-  NumeralScanner jhwh(source, block_size, path);
+  ListReader reader(source, block_size);
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, writer_capacity), przez8(przez8_sink, writer_capacity);
-  const Classification result = classify(jhwh, przez2, przez8, std::nullopt);
+  const Classification result = classify(reader, path, przez2, przez8, std::nullopt);
   przez2.finish();
   przez8.finish();
   requireReference(result, przez2_sink.bytes(), przez8_sink.bytes(), numeralsOf(list));

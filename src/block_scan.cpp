@@ -68,15 +68,11 @@ const ScanFunctions& functionsOf(ScanPath path) {
 
 }  // namespace
 
-std::size_t findNumerals(ScanPath path, const char* bytes, std::size_t size, FoundNumeral* found) {
-  return functionsOf(path).find_numerals(bytes, size, found);
-}
-
 std::size_t leadingText(ScanPath path, const char* bytes, std::size_t size) {
   return functionsOf(path).leading_text(bytes, size);
 }
 
-std::size_t classifyStretch(ScanPath path, const char* bytes, std::size_t size, std::uint64_t most,
-                            Tally& tally, StretchFinds& finds, LineOutputs& out) {
-  return functionsOf(path).classify_stretch(bytes, size, most, tally, finds, out);
+std::size_t classifyStretch(ScanPath path, const StretchToClassify& stretch, Tally& tally,
+                            StretchFinds& finds, LineOutputs& out) {
+  return functionsOf(path).classify_stretch(stretch, tally, finds, out);
 }

@@ -1,39 +1,24 @@
-// Finding the numerals of a block of bytes and their figures, and classifying a stretch of them
-// in one go, 64 bytes at a time: with AVX-512, AVX2 or SSE2 where the processor has them, in
-// plain C++ everywhere.
+// Classifying a stretch of numerals in one go, 64 bytes at a time: with AVX-512, AVX2 or SSE2
+// where the processor has them, in plain C++ everywhere.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "scan_paths.hpp"
 
-// One numeral of a block: a maximal run of bytes other than whitespace (space, tab, line feed,
-// vertical tab, form feed, carriage return).
-struct FoundNumeral {
-  std::uint32_t start;   // offset in the block
-  std::uint32_t length;  // in bytes
-  std::int32_t value;    // naDziesietny() of it
-  bool more_zeros;       // czyWiecej() of it
-  bool other_bytes;      // it holds a byte other than '0' and '1'
-
-  bool operator==(const FoundNumeral&) const = default;
-};
-
-// The most numerals a block of `size` bytes can hold.
-inline std::size_t maxNumeralsIn(std::size_t size) { return size / 2 + 1; }
-
-// Bytes that must be readable after a block's last byte; what they hold doesn't matter.
+// Bytes that must be readable after a stretch's last byte; what they hold doesn't matter.
 inline constexpr std::size_t kBlockPadding = 64;
 
-// Finds the numerals of `bytes[0, size)`, where size < 2^32, in order, and writes them to
-// `found`, which has room for maxNumeralsIn(size); returns how many. A numeral that runs to the
-// end of the block ends there. Requires `path` to be one of scanPathsOfThisProcessor(), here and
-// below, and kBlockPadding readable bytes after the block.
-std::size_t findNumerals(ScanPath path, const char* bytes, std::size_t size, FoundNumeral* found);
+// The bytes that separate numerals: space, tab, line feed, vertical tab, form feed, carriage
+// return.
+inline constexpr std::string_view kWhitespace = " \t\n\v\f\r";
 
-// Returns how many bytes at the start of `bytes[0, size)` are not whitespace.
+// Returns how many bytes at the start of `bytes[0, size)` are not whitespace. Requires `path` to be
+// one of scanPathsOfThisProcessor(), here and below, and kBlockPadding readable bytes after the
+// bytes.
 std::size_t leadingText(ScanPath path, const char* bytes, std::size_t size);
 
 // The figures of a classification, carried on from stretch to stretch.
@@ -50,6 +35,39 @@ struct Tally {
   bool operator==(const Tally&) const = default;
 };
 
+// How many numerals holding other bytes a classification notes: the list's first ones.
+inline constexpr std::size_t kNotedOtherNumerals = 10;
+
+// What counting a numeral found: where its line goes, and whether it stands out.
+struct NumeralVerdict {
+  bool even;                   // its value is even
+  bool divisible_by_8;         // its value is divisible by 8
+  bool smallest;               // its value is the smallest so far, and first of its value
+  bool largest;                // its value is the largest so far, and first of its value
+  bool noted_for_other_bytes;  // among the list's first kNotedOtherNumerals holding other bytes
+};
+
+// Counts into `tally` the numeral at position `tally.classified`: `length` bytes, `zeros` of them
+// '0', holding a byte other than '0' and '1' when `other_bytes`, of the value `value`
+// (naDziesietny() of it). The one place where what makes a numeral even, divisible by 8, mostly
+// zeros (czyWiecej()), longer than 32 digits or a new extreme is written.
+[[gnu::always_inline]] inline NumeralVerdict countNumeral(Tally& tally, std::uint64_t length,
+                                                          std::uint64_t zeros, bool other_bytes,
+                                                          std::int32_t value) {
+  const NumeralVerdict verdict{value % 2 == 0, value % 8 == 0,
+                               value<tally.smallest, value> tally.largest,
+                               other_bytes && tally.other_bytes < kNotedOtherNumerals};
+  tally.even += verdict.even ? 1 : 0;
+  tally.divisible_by_8 += verdict.divisible_by_8 ? 1 : 0;
+  tally.more_zeros += 2 * zeros > length ? 1 : 0;
+  tally.other_bytes += other_bytes ? 1 : 0;
+  tally.longer_than_32 += length > 32 ? 1 : 0;
+  if (verdict.smallest) tally.smallest = value;
+  if (verdict.largest) tally.largest = value;
+  ++tally.classified;
+  return verdict;
+}
+
 // A numeral of a stretch that a classification noted.
 struct NoteworthyNumeral {
   bool found = false;          // whether there is one
@@ -59,9 +77,6 @@ struct NoteworthyNumeral {
 
   bool operator==(const NoteworthyNumeral&) const = default;
 };
-
-// How many numerals holding other bytes a classification notes: the list's first ones.
-inline constexpr std::size_t kNotedOtherNumerals = 10;
 
 // What a classification of a stretch noted: the last numerals there to beat the extremes, and
 // those numerals there that are among the list's first kNotedOtherNumerals holding other bytes.
@@ -74,24 +89,33 @@ struct StretchFinds {
   bool operator==(const StretchFinds&) const = default;
 };
 
-// Where the lines of a classification go next: room in two writers' buffers.
+// Where the kept lines of a classification go next: room in two outputs, one for the numerals
+// of even value and one for those of a value divisible by 8.
 struct LineOutputs {
-  char* przez2;
-  char* przez8;
+  char* even;
+  char* divisible_by_8;
 };
 
 // The room a stretch of `size` bytes may take in each line output (its line ends, and the
 // whole 64-byte moves that copy it).
 inline std::size_t lineRoomFor(std::size_t size) { return 2 * size + 128; }
 
-// Classifies the numerals of `bytes[0, size)` in order, at most `most` of them, into `tally`:
-// writes each with an even value, and a line end, to `out.przez2`, and each with a value
-// divisible by 8 to `out.przez8`, and moves them on past what they hold; each needs
-// lineRoomFor(size) bytes of room. Notes in `finds`, which comes empty, where its numerals beat
-// the extremes and where those stand of the list's first kNotedOtherNumerals holding other bytes. A
-// numeral that runs to `size` is left, as it may go on. Requires the first byte to begin a numeral
-// or be whitespace, and kBlockPadding readable bytes after the stretch. Returns the end of the last
-// numeral classified when it stopped at `most`, otherwise the start of the numeral left, or else
-// `size`.
-std::size_t classifyStretch(ScanPath path, const char* bytes, std::size_t size, std::uint64_t most,
-                            Tally& tally, StretchFinds& finds, LineOutputs& out);
+// A stretch of numerals to classify in one go, and how.
+struct StretchToClassify {
+  const char* bytes;
+  std::size_t size;           // less than 2^32
+  bool ends_list;             // a numeral that runs to `size` ends there, rather than perhaps go on
+  std::uint64_t most;         // how many numerals to classify at most
+  std::string_view line_end;  // written after each kept line: one or two bytes
+};
+
+// Classifies the numerals of `stretch` in order into `tally`: writes each with an even value, and
+// the line end, to `out.even`, and each with a value divisible by 8 to `out.divisible_by_8`, and
+// moves them on past what they hold; each needs lineRoomFor(stretch.size) bytes of room. Notes in
+// `finds`, which comes empty, where its numerals beat the extremes and where those stand of the
+// list's first kNotedOtherNumerals holding other bytes. Requires the first byte to begin a
+// numeral or be whitespace, and kBlockPadding readable bytes after the stretch. Returns the end of
+// the last numeral classified when it stopped at `stretch.most`, otherwise the start of the
+// numeral left as it may go on, or else `stretch.size`.
+std::size_t classifyStretch(ScanPath path, const StretchToClassify& stretch, Tally& tally,
+                            StretchFinds& finds, LineOutputs& out);

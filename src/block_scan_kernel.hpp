@@ -9,14 +9,12 @@
 #include <cstdint>
 
 #include "block_scan.hpp"
-#include "platform.hpp"
 
 // The functions of one way of scanning.
 struct ScanFunctions {
-  std::size_t (*find_numerals)(const char* bytes, std::size_t size, FoundNumeral* found);
   std::size_t (*leading_text)(const char* bytes, std::size_t size);
-  std::size_t (*classify_stretch)(const char* bytes, std::size_t size, std::uint64_t most,
-                                  Tally& tally, StretchFinds& finds, LineOutputs& out);
+  std::size_t (*classify_stretch)(const StretchToClassify& stretch, Tally& tally,
+                                  StretchFinds& finds, LineOutputs& out);
 };
 
 namespace {
@@ -184,7 +182,7 @@ inline std::size_t leadingTextWith(const char* bytes, std::size_t size) {
 }
 
 // A numeral of a batch's length or more, walked over on its own.
-struct LongNumeral {
+struct MeasuredNumeral {
   std::size_t end;    // the offset of the byte after it
   std::size_t zeros;  // its '0' bytes
   bool other;         // it holds a byte other than '0' and '1'
@@ -193,8 +191,8 @@ struct LongNumeral {
 // Returns the numeral that starts at bytes[0] and ends at the first whitespace or at `size`,
 // counted in one pass over it.
 template <typename Chunks>
-inline LongNumeral measureLongNumeral(const char* bytes, std::size_t size) {
-  LongNumeral numeral{size, 0, false};
+inline MeasuredNumeral measureLongNumeral(const char* bytes, std::size_t size) {
+  MeasuredNumeral numeral{size, 0, false};
   for (std::size_t base = 0; base < size; base += 64) {
     const ChunkMasks masks = Chunks::masks(bytes + base);
     std::uint64_t inside = bitsBelow(size - base < 64 ? static_cast<unsigned>(size - base) : 64);
@@ -248,7 +246,7 @@ template <typename Chunks, typename Visit>
       return from;  // one numeral, which runs to `size`
     } else {
       // One numeral, at least as long as a batch.
-      const LongNumeral numeral = measureLongNumeral<Chunks>(bytes + from, size - from);
+      const MeasuredNumeral numeral = measureLongNumeral<Chunks>(bytes + from, size - from);
       if (numeral.end == size - from && !ends_at_size) return from;
       const std::size_t end = from + numeral.end;
       if (!visit(from, end, numeral.zeros, numeral.other, valueEndingAt<Chunks>(bytes + end))) {
@@ -260,23 +258,10 @@ template <typename Chunks, typename Visit>
   return size;
 }
 
-template <typename Chunks>
-inline std::size_t findNumeralsWith(const char* bytes, std::size_t size, FoundNumeral* found) {
-  std::size_t count = 0;
-  walkNumerals<Chunks>(
-      bytes, size, true,
-      [&](std::size_t start, std::size_t end, std::size_t zeros, bool other, std::int32_t value) {
-        const auto length = static_cast<std::uint32_t>(end - start);
-        found[count++] = {static_cast<std::uint32_t>(start), length, value, 2 * zeros > length,
-                          other};
-        return true;
-      });
-  return count;
-}
-
-// Copies the line of `length` bytes at `text`, and the line end after it, to both `to`s, in
-// whole 64-byte moves: it reads and writes up to 63 bytes past the line.
-inline void copyLineTwice(const char* text, std::size_t length, char* to_1, char* to_2) {
+// Copies the line of `length` bytes at `text`, and the two bytes `line_end` after it, to both
+// `to`s, in whole 64-byte moves: it reads and writes up to 63 bytes past the line.
+inline void copyLineTwice(const char* text, std::size_t length, const char (&line_end)[2],
+                          char* to_1, char* to_2) {
   constexpr std::size_t kMove = 64;
   for (std::size_t at = 0; at < length; at += kMove) {
     char bytes[kMove];
@@ -284,56 +269,42 @@ inline void copyLineTwice(const char* text, std::size_t length, char* to_1, char
     __builtin_memcpy(to_1 + at, bytes, kMove);
     __builtin_memcpy(to_2 + at, bytes, kMove);
   }
-  constexpr char kLineEnd[2] = {platform::kLineEnd[0], platform::kLineEnd.back()};
-  __builtin_memcpy(to_1 + length, kLineEnd, 2);
-  __builtin_memcpy(to_2 + length, kLineEnd, 2);
+  __builtin_memcpy(to_1 + length, line_end, 2);
+  __builtin_memcpy(to_2 + length, line_end, 2);
 }
 
 template <typename Chunks>
-inline std::size_t classifyStretchWith(const char* bytes, std::size_t size, std::uint64_t most,
-                                       Tally& tally, StretchFinds& finds, LineOutputs& out) {
-  constexpr std::size_t kLineEndSize = platform::kLineEnd.size();
-  static_assert(kLineEndSize == 1 || kLineEndSize == 2);
-  if (most == 0) return 0;
+inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& tally,
+                                       StretchFinds& finds, LineOutputs& out) {
+  if (stretch.most == 0) return 0;
+  // A line end of one byte is written twice, the second time where the next line begins.
+  const char line_end[2] = {stretch.line_end.front(), stretch.line_end.back()};
+  const std::size_t line_end_size = stretch.line_end.size();
   // Copies that can stay in registers: the lines written may alias any memory.
+  const char* const bytes = stretch.bytes;
   Tally counts = tally;
-  std::uint64_t left = most;
-  char* przez2 = out.przez2;
-  char* przez8 = out.przez8;
+  std::uint64_t left = stretch.most;
+  char* even = out.even;
+  char* divisible_by_8 = out.divisible_by_8;
   auto visit = [&](std::size_t start, std::size_t end, std::size_t zeros, bool other,
                    std::int32_t value) {
     const std::size_t length = end - start;
-    copyLineTwice(bytes + start, length, przez2, przez8);
+    const std::uint64_t position = counts.classified;
+    copyLineTwice(bytes + start, length, line_end, even, divisible_by_8);
+    const NumeralVerdict verdict = countNumeral(counts, length, zeros, other, value);
     // Kept or not without a branch: the tests are random on real lists.
-    const bool even = value % 2 == 0;
-    const bool divisible_by_8 = value % 8 == 0;
-    przez2 += (length + kLineEndSize) * static_cast<std::size_t>(even);
-    przez8 += (length + kLineEndSize) * static_cast<std::size_t>(divisible_by_8);
-    counts.even += even ? 1 : 0;
-    counts.divisible_by_8 += divisible_by_8 ? 1 : 0;
-    counts.more_zeros += 2 * zeros > length ? 1 : 0;
-    counts.longer_than_32 += length > 32 ? 1 : 0;
-    if (value < counts.smallest) {
-      counts.smallest = value;
-      finds.smallest = {true, counts.classified, start, length};
+    even += (length + line_end_size) * static_cast<std::size_t>(verdict.even);
+    divisible_by_8 += (length + line_end_size) * static_cast<std::size_t>(verdict.divisible_by_8);
+    if (verdict.smallest) finds.smallest = {true, position, start, length};
+    if (verdict.largest) finds.largest = {true, position, start, length};
+    if (verdict.noted_for_other_bytes) {
+      finds.holding_other_bytes[finds.holding_other_count++] = {true, position, start, length};
     }
-    if (value > counts.largest) {
-      counts.largest = value;
-      finds.largest = {true, counts.classified, start, length};
-    }
-    if (other) {
-      if (counts.other_bytes < kNotedOtherNumerals) {
-        finds.holding_other_bytes[finds.holding_other_count++] = {true, counts.classified, start,
-                                                                  length};
-      }
-      ++counts.other_bytes;
-    }
-    ++counts.classified;
     return --left != 0;
   };
-  const std::size_t stopped = walkNumerals<Chunks>(bytes, size, false, visit);
+  const std::size_t stopped = walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list, visit);
   tally = counts;
-  out = {przez2, przez8};
+  out = {even, divisible_by_8};
   return stopped;
 }
 
@@ -343,14 +314,9 @@ inline std::size_t classifyStretchWith(const char* bytes, std::size_t size, std:
 // may take by deriving from it.
 template <typename Chunks>
 ScanFunctions scanFunctionsWith() {
-  return {[](const char* bytes, std::size_t size, FoundNumeral* found) {
-            return findNumeralsWith<Chunks>(bytes, size, found);
-          },
-          [](const char* bytes, std::size_t size) { return leadingTextWith<Chunks>(bytes, size); },
-          [](const char* bytes, std::size_t size, std::uint64_t most, Tally& tally,
-             StretchFinds& finds, LineOutputs& out) {
-            return classifyStretchWith<Chunks>(bytes, size, most, tally, finds, out);
-          }};
+  return {[](const char* bytes, std::size_t size) { return leadingTextWith<Chunks>(bytes, size); },
+          [](const StretchToClassify& stretch, Tally& tally, StretchFinds& finds,
+             LineOutputs& out) { return classifyStretchWith<Chunks>(stretch, tally, finds, out); }};
 }
 
 }  // namespace

@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "binary_numerals.hpp"
-#include "platform.hpp"
 
 // How a failed comparison shows the scan's structures: found by argument-dependent lookup, so
 // beside them in the global namespace.
-std::ostream& operator<<(std::ostream& out, const FoundNumeral& n) {
-  return out << "{start " << n.start << ", length " << n.length << ", value " << n.value
-             << ", more_zeros " << n.more_zeros << ", other_bytes " << n.other_bytes << "}";
-}
-
 std::ostream& operator<<(std::ostream& out, const NoteworthyNumeral& n) {
   if (!n.found) return out << "none";
   return out << "{position " << n.position << ", start " << n.start << ", length " << n.length
@@ -42,9 +36,18 @@ namespace {
 
 bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// A numeral of a block as the plain reference functions see it.
+struct ReferenceNumeral {
+  std::size_t start;
+  std::size_t length;
+  std::int32_t value;
+  bool more_zeros;
+  bool other_bytes;
+};
+
 // The numerals of `block` as the plain reference functions see them.
-std::vector<FoundNumeral> referenceNumerals(const std::string& block) {
-  std::vector<FoundNumeral> numerals;
+std::vector<ReferenceNumeral> referenceNumerals(const std::string& block) {
+  std::vector<ReferenceNumeral> numerals;
   for (std::size_t at = 0; at < block.size();) {
     if (isWhitespace(block[at])) {
       ++at;
@@ -53,28 +56,11 @@ std::vector<FoundNumeral> referenceNumerals(const std::string& block) {
     std::size_t end = at;
     while (end < block.size() && !isWhitespace(block[end])) ++end;
     const std::string_view text(block.data() + at, end - at);
-    numerals.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at),
-                        naDziesietny(text), czyWiecej(text),
+    numerals.push_back({at, end - at, naDziesietny(text), czyWiecej(text),
                         text.find_first_not_of("01") != std::string_view::npos});
     at = end;
   }
   return numerals;
-}
-
-// Scans `block` the way `path` does, with padding of bytes that must not matter after it.
-std::vector<FoundNumeral> scanned(ScanPath path, const std::string& block) {
-  std::string padded = block + std::string(kBlockPadding, '1');
-  std::vector<FoundNumeral> found(maxNumeralsIn(block.size()));
-  found.resize(findNumerals(path, padded.data(), block.size(), found.data()));
-  return found;
-}
-
-void expectSame(const std::vector<FoundNumeral>& found, const std::vector<FoundNumeral>& expected,
-                ScanPath path) {
-  ASSERT_EQ(found.size(), expected.size()) << scanPathName(path);
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    ASSERT_EQ(found[i], expected[i]) << scanPathName(path) << " numeral " << i;
-  }
 }
 
 // A block of numerals of random lengths up to `longest` bytes, split by every whitespace byte,
@@ -100,50 +86,6 @@ std::string randomBlock(std::mt19937& random, std::size_t size, std::size_t long
   return block;
 }
 
-TEST(FindNumerals, EveryPathOfThisProcessorFindsWhatTheReferenceFinds) {
-  // Numerals of every length from 0 to 70 at every offset, so that they start and end on both
-  // sides of every 16-, 32- and 64-byte boundary.
-  std::mt19937 random(7);
-  for (int round = 0; round < 300; ++round) {
-    const std::string block = randomBlock(random, 700, 70);
-    const std::vector<FoundNumeral> expected = referenceNumerals(block);
-    for (const ScanPath path : scanPathsOfThisProcessor()) {
-      expectSame(scanned(path, block), expected, path);
-    }
-  }
-}
-
-TEST(FindNumerals, FindsNumeralsAcrossAndLongerThanTheBatchesOfTheScan) {
-  // Blocks of several 4 KiB batches, with numerals as long as a batch or more now and then.
-  std::mt19937 random(11);
-  for (int round = 0; round < 40; ++round) {
-    const std::string block = randomBlock(random, 20000, round % 2 == 0 ? 300 : 9000);
-    const std::vector<FoundNumeral> expected = referenceNumerals(block);
-    for (const ScanPath path : scanPathsOfThisProcessor()) {
-      expectSame(scanned(path, block), expected, path);
-    }
-  }
-}
-
-TEST(FindNumerals, HandlesBlocksOfEveryKindOfEnd) {
-  const std::string cases[] = {
-      "",
-      " ",
-      "1",
-      std::string(64, '1'),
-      std::string(63, '0') + " ",
-      std::string(128, '1'),
-      std::string(64, ' ') + std::string(64, '1'),
-      std::string(200, '1') + "\n" + std::string(33, '1') + "0",
-      std::string(31, ' ') + std::string(34, '1') + " 1",
-  };
-  for (const auto& block : cases) {
-    for (const ScanPath path : scanPathsOfThisProcessor()) {
-      expectSame(scanned(path, block), referenceNumerals(block), path);
-    }
-  }
-}
-
 // What a classification of a stretch gives.
 struct StretchOutcome {
   std::size_t stopped = 0;
@@ -153,30 +95,40 @@ struct StretchOutcome {
   std::string przez8;
 };
 
-// Classifies `block` as a stretch the way `path` does, after `before` has been counted.
-StretchOutcome classifiedStretch(ScanPath path, const std::string& block, std::uint64_t most,
-                                 const Tally& before = {}) {
+// How a stretch is classified.
+struct StretchSetup {
+  std::uint64_t most = UINT64_MAX;
+  bool ends_list = false;
+  std::string_view line_end = "\n";
+  Tally before;  // the tally of the stretches before
+};
+
+// Classifies `block` as a stretch the way `path` does.
+StretchOutcome classifiedStretch(ScanPath path, const std::string& block,
+                                 const StretchSetup& setup = {}) {
   const std::string padded = block + std::string(kBlockPadding, '1');
   std::string przez2(lineRoomFor(block.size()), '\0');
   std::string przez8(lineRoomFor(block.size()), '\0');
   LineOutputs out{przez2.data(), przez8.data()};
   StretchOutcome outcome;
-  outcome.tally = before;
-  outcome.stopped =
-      classifyStretch(path, padded.data(), block.size(), most, outcome.tally, outcome.finds, out);
-  outcome.przez2 = przez2.substr(0, static_cast<std::size_t>(out.przez2 - przez2.data()));
-  outcome.przez8 = przez8.substr(0, static_cast<std::size_t>(out.przez8 - przez8.data()));
+  outcome.tally = setup.before;
+  outcome.stopped = classifyStretch(
+      path, {padded.data(), block.size(), setup.ends_list, setup.most, setup.line_end},
+      outcome.tally, outcome.finds, out);
+  outcome.przez2 = przez2.substr(0, static_cast<std::size_t>(out.even - przez2.data()));
+  outcome.przez8 = przez8.substr(0, static_cast<std::size_t>(out.divisible_by_8 - przez8.data()));
   return outcome;
 }
 
 // The same, worked out from the reference numerals of `block`.
-StretchOutcome referenceStretch(const std::string& block, std::uint64_t most,
-                                const Tally& before = {}) {
-  std::vector<FoundNumeral> numerals = referenceNumerals(block);
+StretchOutcome referenceStretch(const std::string& block, const StretchSetup& setup = {}) {
+  std::vector<ReferenceNumeral> numerals = referenceNumerals(block);
+  const std::uint64_t most = setup.most;
   StretchOutcome outcome;
-  outcome.tally = before;
+  outcome.tally = setup.before;
   outcome.stopped = block.size();
-  if (!numerals.empty() && numerals.back().start + numerals.back().length == block.size()) {
+  if (!setup.ends_list && !numerals.empty() &&
+      numerals.back().start + numerals.back().length == block.size()) {
     outcome.stopped = numerals.back().start;  // it may go on past the stretch
     numerals.pop_back();
   }
@@ -185,9 +137,9 @@ StretchOutcome referenceStretch(const std::string& block, std::uint64_t most,
     outcome.stopped = most == 0 ? 0 : numerals.back().start + numerals.back().length;
   }
   Tally& tally = outcome.tally;
-  for (const FoundNumeral& numeral : numerals) {
+  for (const ReferenceNumeral& numeral : numerals) {
     const std::string line =
-        block.substr(numeral.start, numeral.length) + std::string(platform::kLineEnd);
+        block.substr(numeral.start, numeral.length) + std::string(setup.line_end);
     const NoteworthyNumeral here{true, tally.classified, numeral.start, numeral.length};
     if (numeral.value % 2 == 0) outcome.przez2 += line;
     if (numeral.value % 8 == 0) outcome.przez8 += line;
@@ -221,35 +173,66 @@ void expectSameStretch(const StretchOutcome& found, const StretchOutcome& expect
 }
 
 TEST(ClassifyStretch, EveryPathClassifiesAsTheReferenceDoes) {
-  // Short and long numerals, within one batch and across several, with the last numeral
-  // running to the end of the stretch or not, classified in full or up to a limit.
+  // Numerals of every length from 0 to 70 at every offset, so that they start and end on both
+  // sides of every 16-, 32- and 64-byte boundary; and blocks of several 4 KiB batches, with
+  // numerals as long as a batch or more now and then. The last numeral runs to the end of the
+  // stretch or not, and ends the list or may go on; classified in full or up to a limit, with
+  // either line end.
   std::mt19937 random(13);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 400; ++round) {
+    const bool batches = round % 8 == 0;
     const std::string block =
-        randomBlock(random, round % 3 == 0 ? 20000 : 700, round % 4 == 0 ? 9000 : 70);
-    const std::uint64_t most = round % 5 == 0 ? random() % 50 : UINT64_MAX;
-    const StretchOutcome expected = referenceStretch(block, most);
+        randomBlock(random, batches ? 20000 : 700, batches && round % 16 == 0 ? 9000 : 70);
+    StretchSetup setup;
+    setup.most = round % 5 == 0 ? random() % 50 : UINT64_MAX;
+    setup.ends_list = round % 2 == 0;
+    setup.line_end = round % 3 == 0 ? "\r\n" : "\n";
+    const StretchOutcome expected = referenceStretch(block, setup);
     for (const ScanPath path : scanPathsOfThisProcessor()) {
-      expectSameStretch(classifiedStretch(path, block, most), expected,
+      expectSameStretch(classifiedStretch(path, block, setup), expected,
                         std::string(scanPathName(path)) + " round " + std::to_string(round));
     }
   }
 }
 
+TEST(ClassifyStretch, HandlesStretchesOfEveryKindOfEnd) {
+  const std::string cases[] = {
+      "",
+      " ",
+      "1",
+      std::string(64, '1'),
+      std::string(63, '0') + " ",
+      std::string(128, '1'),
+      std::string(64, ' ') + std::string(64, '1'),
+      std::string(200, '1') + "\n" + std::string(33, '1') + "0",
+      std::string(31, ' ') + std::string(34, '1') + " 1",
+      std::string(5000, '1') + "0",
+  };
+  for (const auto& block : cases) {
+    for (const bool ends_list : {false, true}) {
+      StretchSetup setup;
+      setup.ends_list = ends_list;
+      for (const ScanPath path : scanPathsOfThisProcessor()) {
+        expectSameStretch(classifiedStretch(path, block, setup), referenceStretch(block, setup),
+                          std::string(scanPathName(path)) + ": " + block.substr(0, 20));
+      }
+    }
+  }
+}
+
 TEST(ClassifyStretch, CarriesOnTheTallyOfTheStretchesBefore) {
-  Tally before;
-  before.classified = 10;
-  before.other_bytes = kNotedOtherNumerals - 1;  // so only the first here holding them is noted
-  before.smallest = 1;
-  before.largest = 5;
+  StretchSetup setup;
+  setup.before.classified = 10;
+  setup.before.other_bytes = kNotedOtherNumerals - 1;  // so only the first here is noted
+  setup.before.smallest = 1;
+  setup.before.largest = 5;
   const std::string block = "1x 0 110 1 2 ";  // 1, 0, 6 and 0: only 0 and 6 beat the extremes
-  const StretchOutcome expected = referenceStretch(block, UINT64_MAX, before);
+  const StretchOutcome expected = referenceStretch(block, setup);
   EXPECT_EQ(expected.finds.holding_other_count, 1u);
   EXPECT_EQ(expected.finds.holding_other_bytes[0].position, 10u);
   EXPECT_EQ(expected.finds.smallest.position, 11u);
   for (const ScanPath path : scanPathsOfThisProcessor()) {
-    expectSameStretch(classifiedStretch(path, block, UINT64_MAX, before), expected,
-                      scanPathName(path));
+    expectSameStretch(classifiedStretch(path, block, setup), expected, scanPathName(path));
   }
 }
 
@@ -257,22 +240,28 @@ TEST(ClassifyStretch, StopsWhereTheTableSays) {
   const struct {
     std::string block;
     std::uint64_t most;
+    bool ends_list;
     std::size_t stopped;
   } cases[] = {
-      {"10 11 0 ", UINT64_MAX, 8},  // all of it
-      {"10 11 0", UINT64_MAX, 6},   // the last numeral may go on
-      {"10 11 0 ", 2, 5},           // after the second numeral
-      {"10 11 0 ", 0, 0},
-      {"   ", UINT64_MAX, 3},
-      {std::string(5000, '1'), UINT64_MAX, 0},  // one numeral, longer than a batch
-      {std::string(5000, '1') + " 1", UINT64_MAX, 5001},
-      {std::string(5000, '1') + " 1", 1, 5000},
-      {"  " + std::string(5000, '1'), UINT64_MAX, 2},
+      {"10 11 0 ", UINT64_MAX, false, 8},  // all of it
+      {"10 11 0", UINT64_MAX, false, 6},   // the last numeral may go on
+      {"10 11 0", UINT64_MAX, true, 7},    // or ends the list
+      {"10 11 0 ", 2, false, 5},           // after the second numeral
+      {"10 11 0 ", 0, true, 0},
+      {"   ", UINT64_MAX, false, 3},
+      {std::string(5000, '1'), UINT64_MAX, false, 0},  // one numeral, longer than a batch
+      {std::string(5000, '1'), UINT64_MAX, true, 5000},
+      {std::string(5000, '1') + " 1", UINT64_MAX, false, 5001},
+      {std::string(5000, '1') + " 1", 1, false, 5000},
+      {"  " + std::string(5000, '1'), UINT64_MAX, false, 2},
   };
   for (const auto& c : cases) {
+    StretchSetup setup;
+    setup.most = c.most;
+    setup.ends_list = c.ends_list;
     for (const ScanPath path : scanPathsOfThisProcessor()) {
-      EXPECT_EQ(classifiedStretch(path, c.block, c.most).stopped, c.stopped)
-          << scanPathName(path) << " " << c.block.substr(0, 20);
+      EXPECT_EQ(classifiedStretch(path, c.block, setup).stopped, c.stopped)
+          << scanPathName(path) << " " << c.block.substr(0, 20) << " ends list " << c.ends_list;
     }
   }
 }
@@ -300,29 +289,32 @@ std::vector<std::string> denseBlocks() {
   return blocks;
 }
 
-TEST(DenseChunks, EveryPathFindsAndClassifiesAsTheReferenceDoes) {
+TEST(DenseChunks, EveryPathClassifiesAsTheReferenceDoes) {
   for (const std::string& block : denseBlocks()) {
-    const std::vector<FoundNumeral> expected = referenceNumerals(block);
-    const StretchOutcome expected_stretch = referenceStretch(block, UINT64_MAX);
-    for (const ScanPath path : scanPathsOfThisProcessor()) {
-      const std::string what = std::string(scanPathName(path)) + ": " + block.substr(0, 40);
-      expectSame(scanned(path, block), expected, path);
-      expectSameStretch(classifiedStretch(path, block, UINT64_MAX), expected_stretch, what);
+    for (const bool ends_list : {false, true}) {
+      StretchSetup setup;
+      setup.ends_list = ends_list;
+      const StretchOutcome expected = referenceStretch(block, setup);
+      for (const ScanPath path : scanPathsOfThisProcessor()) {
+        const std::string what = std::string(scanPathName(path)) + ": " + block.substr(0, 40);
+        expectSameStretch(classifiedStretch(path, block, setup), expected, what);
+      }
     }
   }
 }
 
 TEST(DenseChunks, AChunkOfThirtyTwoNumeralsGivesEachItsOwnValue) {
-  // Written out rather than from the reference: the values of "0 1 0 1 ...".
-  std::string block;
-  for (int i = 0; i < 40; ++i) block += i % 2 == 0 ? "1 " : "0 ";
+  // Written out rather than from the reference: of "1 0 1 0 ...", the even ones are the 0s.
+  std::string block, zeros;
+  for (int i = 0; i < 40; ++i) {
+    block += i % 2 == 0 ? "1 " : "0 ";
+    zeros += i % 2 == 0 ? "" : "0\n";
+  }
   for (const ScanPath path : scanPathsOfThisProcessor()) {
-    const std::vector<FoundNumeral> found = scanned(path, block);
-    ASSERT_EQ(found.size(), 40u) << scanPathName(path);
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      EXPECT_EQ(found[i].start, 2 * i) << scanPathName(path);
-      EXPECT_EQ(found[i].value, i % 2 == 0 ? 1 : 0) << scanPathName(path) << " numeral " << i;
-    }
+    const StretchOutcome outcome = classifiedStretch(path, block);
+    EXPECT_EQ(outcome.tally.classified, 40u) << scanPathName(path);
+    EXPECT_EQ(outcome.przez2, zeros) << scanPathName(path);
+    EXPECT_EQ(outcome.przez8, zeros) << scanPathName(path);
   }
 }
 

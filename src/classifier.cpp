@@ -3,104 +3,111 @@
 #include <algorithm>
 #include <utility>
 
+#include "binary_numerals.hpp"
+#include "platform.hpp"
+
 namespace {
 
-constexpr std::uint64_t kValueDigits = 32;  // the digits a value is read from
+bool isBinaryDigit(char c) { return c == '0' || c == '1'; }
 
-// Copies the figures of `tally` into `result`.
-void copyFigures(const Tally& tally, Classification& result) {
-  result.classified = tally.classified;
-  result.even = tally.even;
-  result.divisible_by_8 = tally.divisible_by_8;
-  result.pdpnkt1 = tally.more_zeros;
-  result.holding_other_bytes = tally.other_bytes;
-  result.longer_than_32 = tally.longer_than_32;
-  if (tally.classified == 0) return;
-  result.minn = static_cast<std::int32_t>(tally.smallest);
-  result.maxx = static_cast<std::int32_t>(tally.largest);
-}
-
-// Notes the numeral of `text` at `position` as the smallest, the largest, or one of the first to
-// hold other bytes, as `note` says.
-enum class Note { kSmallest, kLargest, kHoldingOtherBytes };
-void noteNumeral(Classification& result, Note note, std::uint64_t position, std::string_view text,
-                 const NumeralScanner& jhwh) {
-  switch (note) {
-    case Note::kSmallest:
-      result.minnn = position;
-      result.smallest_numeral = jhwh.excerptOf(text);
-      return;
-    case Note::kLargest:
-      result.maxxx = position;
-      result.largest_numeral = jhwh.excerptOf(text);
-      return;
-    case Note::kHoldingOtherBytes:
-      const NumeralScanner::OtherByteAt other = jhwh.firstOtherByte(text);
-      result.first_other_bytes.push_back({other.byte, position, other.place});
-      return;
-  }
-}
-
-// Counts `liczba`, given whole or as its last piece, into `tally`, and notes it in `result`
-// where it stands out.
-void count(Tally& tally, Classification& result, const NumeralScanner& jhwh,
-           const Numeral& liczba) {
-  const std::uint64_t position = tally.classified++;
-  tally.even += liczba.value % 2 == 0 ? 1 : 0;
-  tally.divisible_by_8 += liczba.value % 8 == 0 ? 1 : 0;
-  tally.more_zeros += liczba.more_zeros ? 1 : 0;
-  tally.longer_than_32 += liczba.length > kValueDigits ? 1 : 0;
-  if (liczba.value < tally.smallest) {
-    tally.smallest = liczba.value;
-    noteNumeral(result, Note::kSmallest, position, liczba.text, jhwh);
-  }
-  if (liczba.value > tally.largest) {
-    tally.largest = liczba.value;
-    noteNumeral(result, Note::kLargest, position, liczba.text, jhwh);
-  }
-  if (liczba.other_bytes && tally.other_bytes++ < kNotedOtherNumerals) {
-    noteNumeral(result, Note::kHoldingOtherBytes, position, liczba.text, jhwh);
-  }
+// Returns the offset of the first byte of `numeral` that is not a binary digit, or its size.
+std::size_t firstOtherByteIn(std::string_view numeral) {
+  return static_cast<std::size_t>(std::find_if_not(numeral.begin(), numeral.end(), isBinaryDigit) -
+                                  numeral.begin());
 }
 
 // Notes in `result` the numerals of `stretch` that `finds` tells of.
-void noteFinds(Classification& result, const StretchFinds& finds, std::string_view stretch,
-               const NumeralScanner& jhwh) {
-  const auto note = [&](Note what, const NoteworthyNumeral& numeral) {
-    if (!numeral.found) return;
-    noteNumeral(result, what, numeral.position, stretch.substr(numeral.start, numeral.length),
-                jhwh);
+void noteFinds(Classification& result, const StretchFinds& finds, const Stretch& stretch) {
+  const auto text = [&](const NoteworthyNumeral& numeral) {
+    return stretch.bytes.substr(numeral.start, numeral.length);
   };
-  note(Note::kSmallest, finds.smallest);
-  note(Note::kLargest, finds.largest);
+  if (finds.smallest.found) {
+    result.smallest = {finds.smallest.position, NumeralExcerpt::of(text(finds.smallest))};
+  }
+  if (finds.largest.found) {
+    result.largest = {finds.largest.position, NumeralExcerpt::of(text(finds.largest))};
+  }
   for (std::size_t i = 0; i < finds.holding_other_count; ++i) {
-    note(Note::kHoldingOtherBytes, finds.holding_other_bytes[i]);
+    const NoteworthyNumeral& numeral = finds.holding_other_bytes[i];
+    const std::size_t at = numeral.start + firstOtherByteIn(text(numeral));
+    result.first_other_bytes.push_back({static_cast<unsigned char>(stretch.bytes[at]),
+                                        numeral.position, placeWithin(stretch, at)});
   }
 }
 
 // Classifies the numerals of `stretch` in one go, at most `most` of them and as many as the
-// writers have room for, and skips them in `jhwh`; returns false when it got nowhere, as when
-// the stretch is one numeral, which may go on past it. Its last numeral is left for next(), which
-// finds where it ends.
-bool classifyInOneGo(NumeralScanner& jhwh, std::string_view stretch, BufferedWriter& przez2,
-                     BufferedWriter& przez8, std::uint64_t most, Tally& tally,
-                     Classification& result) {
-  const std::size_t wanted = lineRoomFor(stretch.size());
+// writers have room for; returns how many of its bytes it used.
+std::size_t classifyInOneGo(const Stretch& stretch, ScanPath path, std::uint64_t most,
+                            BufferedWriter& przez2, BufferedWriter& przez8,
+                            Classification& result) {
+  StretchToClassify job{stretch.bytes.data(), stretch.bytes.size(), stretch.ends_list, most,
+                        platform::kLineEnd};
+  const std::size_t wanted = lineRoomFor(job.size);
   LineOutputs out{przez2.space(wanted), przez8.space(wanted)};
   const std::size_t room = std::min(przez2.room(), przez8.room());
-  if (room < wanted) {  // a writer smaller than the block: only part of the stretch fits
-    const std::size_t fits = room > lineRoomFor(0) ? (room - lineRoomFor(0)) / 2 : 0;
-    stretch = stretch.substr(0, fits);
+  if (room < wanted) {  // writers smaller than two blocks: as much of the stretch as fits
+    job.size = (room - lineRoomFor(0)) / 2;
+    job.ends_list = false;
   }
   StretchFinds finds;
-  const std::size_t done =
-      classifyStretch(jhwh.path(), stretch.data(), stretch.size(), most, tally, finds, out);
-  przez2.commit(out.przez2);
-  przez8.commit(out.przez8);
-  noteFinds(result, finds, stretch, jhwh);
-  jhwh.skip(done);
-  return done > 0;
+  const std::size_t used = classifyStretch(path, job, result.tally, finds, out);
+  przez2.commit(out.even);
+  przez8.commit(out.divisible_by_8);
+  noteFinds(result, finds, stretch);
+  return used;
 }
+
+// The figures of a numeral longer than a block, gathered piece by piece as it is read.
+class NumeralInPieces {
+ public:
+  // Adds the `size` bytes of `stretch` from `start` on.
+  void add(const Stretch& stretch, std::size_t start, std::size_t size) {
+    constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
+    const std::string_view piece = stretch.bytes.substr(start, size);
+    if (!other_byte_) {
+      const std::size_t other = firstOtherByteIn(piece);
+      if (other < size) {
+        other_byte_ = OtherByte{static_cast<unsigned char>(piece[other]), 0,
+                                placeWithin(stretch, start + other)};
+      }
+    }
+    length_ += size;
+    zeros_ += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '0'));
+    head_.append(piece.substr(0, kKept - std::min(kKept, head_.size())));
+    tail_.append(piece.substr(size - std::min(size, kKept)));
+    if (tail_.size() > kKept) tail_.erase(0, tail_.size() - kKept);
+  }
+
+  // Counts the numeral into `result` at its next position, noting it where it stands out;
+  // returns where its line goes.
+  NumeralVerdict countInto(Classification& result) const {
+    const std::uint64_t position = result.tally.classified;
+    const NumeralVerdict verdict =
+        countNumeral(result.tally, length_, zeros_, other_byte_.has_value(), naDziesietny(tail_));
+    if (verdict.smallest) result.smallest = {position, excerpt()};
+    if (verdict.largest) result.largest = {position, excerpt()};
+    if (verdict.noted_for_other_bytes) {
+      result.first_other_bytes.push_back({other_byte_->byte, position, other_byte_->place});
+    }
+    return verdict;
+  }
+
+ private:
+  NumeralExcerpt excerpt() const {
+    NumeralExcerpt excerpt{head_, tail_, length_};
+    if (length_ <= 2 * NumeralExcerpt::kExcerptBytes) {  // the head and tail overlap
+      excerpt.head.append(tail_, tail_.size() - (length_ - head_.size()));
+      excerpt.tail.clear();
+    }
+    return excerpt;
+  }
+
+  std::uint64_t length_ = 0;
+  std::uint64_t zeros_ = 0;
+  std::optional<OtherByte> other_byte_;  // the first, with its place
+  std::string head_;                     // the first kExcerptBytes bytes
+  std::string tail_;                     // the last kExcerptBytes bytes
+};
 
 // Ends a line written to `writer` since `start`: keeps it with a line end, or drops it.
 void keepLineOrDrop(BufferedWriter& writer, std::uint64_t start, bool keep) {
@@ -111,47 +118,75 @@ void keepLineOrDrop(BufferedWriter& writer, std::uint64_t start, bool keep) {
   }
 }
 
-// Writes the numeral that `first` begins, given in pieces, to both writers as it comes, and
-// drops it again from those where its value does not belong; returns its last piece.
-Numeral classifyInPieces(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedWriter& przez8,
-                         Numeral first) {
+// Classifies the numeral that begins at `start` of `stretch`, longer than a block: writes it to
+// both writers as it comes, piece by piece, and drops it again from those where its value does
+// not belong. Returns the stretch after it.
+Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPath path,
+                         BufferedWriter& przez2, BufferedWriter& przez8, Classification& result) {
   const std::uint64_t przez2_start = przez2.written();
   const std::uint64_t przez8_start = przez8.written();
-  Numeral liczba = first;
-  for (;; liczba = jhwh.next()) {
-    przez2.write(liczba.text);
-    przez8.write(liczba.text);
-    if (!liczba.continues) break;
+  NumeralInPieces numeral;
+  std::size_t end = start;
+  while (!stretch.bytes.empty()) {
+    end = start + leadingText(path, stretch.bytes.data() + start, stretch.bytes.size() - start);
+    const std::string_view piece = stretch.bytes.substr(start, end - start);
+    numeral.add(stretch, start, piece.size());
+    przez2.write(piece);
+    przez8.write(piece);
+    if (end < stretch.bytes.size() || stretch.ends_list) break;
+    stretch = list.next(end);
+    start = 0;
+    end = 0;
   }
-  keepLineOrDrop(przez2, przez2_start, liczba.value % 2 == 0);
-  keepLineOrDrop(przez8, przez8_start, liczba.value % 8 == 0);
-  return liczba;
+  const NumeralVerdict verdict = numeral.countInto(result);
+  keepLineOrDrop(przez2, przez2_start, verdict.even);
+  keepLineOrDrop(przez8, przez8_start, verdict.divisible_by_8);
+  return stretch.bytes.empty() ? stretch : list.next(end);
+}
+
+// Returns true when a numeral begins at or after `from` of `stretch`, reading on to find out.
+bool numeralAhead(ListReader& list, Stretch stretch, std::size_t from) {
+  while (!stretch.bytes.empty()) {
+    const auto rest = stretch.bytes.substr(from);
+    if (rest.find_first_not_of(kWhitespace) != std::string_view::npos) return true;
+    if (stretch.ends_list) return false;
+    stretch = list.next(stretch.bytes.size());
+    from = 0;
+  }
+  return false;
 }
 
 }  // namespace
 
-Classification classify(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedWriter& przez8,
-                        std::optional<std::uint64_t> limit) {
-  Classification result;
-  Tally tally;
-  while (!limit || tally.classified < *limit) {
-    const std::uint64_t most = limit ? *limit - tally.classified : UINT64_MAX;
-    const std::string_view stretch = jhwh.stretchAhead();
-    if (!stretch.empty() && classifyInOneGo(jhwh, stretch, przez2, przez8, most, tally, result)) {
-      continue;
-    }
-    // The numeral that runs to the end of the block, given whole or in pieces.
-    Numeral liczba = jhwh.next();
-    if (liczba.length == 0) break;
-    if (liczba.continues) {
-      liczba = classifyInPieces(jhwh, przez2, przez8, liczba);
-    } else {
-      if (liczba.value % 2 == 0) przez2.writeLine(liczba.text);
-      if (liczba.value % 8 == 0) przez8.writeLine(liczba.text);
-    }
-    count(tally, result, jhwh, liczba);
+NumeralExcerpt NumeralExcerpt::of(std::string_view numeral) {
+  NumeralExcerpt excerpt;
+  excerpt.length = numeral.size();
+  if (numeral.size() <= 2 * kExcerptBytes) {
+    excerpt.head = numeral;
+  } else {
+    excerpt.head = numeral.substr(0, kExcerptBytes);
+    excerpt.tail = numeral.substr(numeral.size() - kExcerptBytes);
   }
-  copyFigures(tally, result);
-  result.list_goes_on = limit && tally.classified == *limit && !jhwh.atEnd();
+  return excerpt;
+}
+
+Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
+                        BufferedWriter& przez8, std::optional<std::uint64_t> limit) {
+  Classification result;
+  const auto reached = [&] { return limit && result.tally.classified == *limit; };
+  Stretch stretch = list.next(0);
+  std::size_t used = 0;
+  while (!stretch.bytes.empty() && !reached()) {
+    const std::uint64_t most = limit ? *limit - result.tally.classified : UINT64_MAX;
+    used = classifyInOneGo(stretch, path, most, przez2, przez8, result);
+    if (reached()) break;
+    if (stretch.bytes.size() - used > list.blockSize()) {
+      stretch = classifyInPieces(list, stretch, used, path, przez2, przez8, result);
+    } else {
+      stretch = list.next(used);
+    }
+    used = 0;
+  }
+  result.list_goes_on = reached() && numeralAhead(list, stretch, used);
   return result;
 }

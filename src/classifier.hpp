@@ -10,8 +10,24 @@
 #include <string_view>
 #include <vector>
 
+#include "block_scan.hpp"
 #include "buffered_writer.hpp"
-#include "numeral_scanner.hpp"
+#include "list_reader.hpp"
+#include "scan_paths.hpp"
+
+// As much of a numeral as any display of it needs: its first and last kExcerptBytes bytes.
+struct NumeralExcerpt {
+  static constexpr std::size_t kExcerptBytes = 2048;
+
+  std::string head;          // the first bytes, the whole numeral when it is short
+  std::string tail;          // the last bytes not in `head`, at most kExcerptBytes of them
+  std::uint64_t length = 0;  // of the whole numeral
+
+  bool operator==(const NumeralExcerpt&) const = default;
+
+  // Returns the excerpt of `numeral`.
+  static NumeralExcerpt of(std::string_view numeral);
+};
 
 // The first byte of a numeral that is not a binary digit, and where it stands.
 struct OtherByte {
@@ -22,22 +38,21 @@ struct OtherByte {
   bool operator==(const OtherByte&) const = default;
 };
 
+// Where an extreme value first stands, and the numeral there.
+struct ExtremeNumeral {
+  std::uint64_t position = 0;
+  NumeralExcerpt numeral;
+
+  bool operator==(const ExtremeNumeral&) const = default;
+};
+
 // What a classification found. Positions count the numerals of the list from 0. The extremes
 // are those of the first numeral until a later one beats them strictly, so each position is that
 // of the first occurrence of its value; with no numeral classified they mean nothing.
 struct Classification {
-  std::uint64_t classified = 0;           // numerals classified
-  std::uint64_t even = 0;                 // numerals with an even value
-  std::uint64_t divisible_by_8 = 0;       // numerals with a value divisible by 8
-  std::uint64_t pdpnkt1 = 0;              // numerals with more '0' characters than others
-  std::uint64_t holding_other_bytes = 0;  // numerals with a byte other than '0' and '1'
-  std::uint64_t longer_than_32 = 0;       // numerals of more than 32 characters
-  std::int32_t minn = 0;                  // the smallest value
-  std::uint64_t minnn = 0;                // its position
-  NumeralExcerpt smallest_numeral;        // the numeral at that position
-  std::int32_t maxx = 0;                  // the largest value
-  std::uint64_t maxxx = 0;                // its position
-  NumeralExcerpt largest_numeral;         // the numeral at that position
+  Tally tally;  // the counts, and the smallest and the largest value
+  ExtremeNumeral smallest;
+  ExtremeNumeral largest;
   // The first byte other than a binary digit of each of the list's first kNotedOtherNumerals
   // numerals that hold one, in list order; empty when every byte is a binary digit.
   std::vector<OtherByte> first_other_bytes;
@@ -46,9 +61,11 @@ struct Classification {
   bool operator==(const Classification&) const = default;
 };
 
-// Classifies the first `limit` numerals of `jhwh` (all of them when it holds fewer, or when
-// `limit` is absent): writes each numeral with an even value as a line to `przez2` and each with
-// a value divisible by 8 as a line to `przez8`, as read and in list order. Throws FileError when
-// reading or writing fails. The writers are left for the caller to finish.
-Classification classify(NumeralScanner& jhwh, BufferedWriter& przez2, BufferedWriter& przez8,
-                        std::optional<std::uint64_t> limit);
+// Classifies the first `limit` numerals of `list` (all of them when it holds fewer, or when
+// `limit` is absent), scanning the way `path` does, which must be one of
+// scanPathsOfThisProcessor(): writes each numeral with an even value as a line to `przez2` and
+// each with a value divisible by 8 as a line to `przez8`, as read and in list order. Requires
+// writers of at least lineRoomFor(list.blockSize() + 1) bytes. Throws FileError when reading or
+// writing fails. The writers are left for the caller to finish.
+Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
+                        BufferedWriter& przez8, std::optional<std::uint64_t> limit);

@@ -18,11 +18,12 @@ std::ostream& operator<<(std::ostream& out, const NumeralExcerpt& e) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Classification& c) {
-  out << "{classified " << c.classified << ", even " << c.even << ", by 8 " << c.divisible_by_8
-      << ", more zeros " << c.pdpnkt1 << ", holding other bytes " << c.holding_other_bytes
-      << ", longer than 32 " << c.longer_than_32 << ", smallest " << c.minn << " at " << c.minnn
-      << " " << c.smallest_numeral << ", largest " << c.maxx << " at " << c.maxxx << " "
-      << c.largest_numeral << ", other bytes";
+  const Tally& t = c.tally;
+  out << "{classified " << t.classified << ", even " << t.even << ", by 8 " << t.divisible_by_8
+      << ", more zeros " << t.more_zeros << ", holding other bytes " << t.other_bytes
+      << ", longer than 32 " << t.longer_than_32 << ", smallest " << t.smallest << " at "
+      << c.smallest.position << " " << c.smallest.numeral << ", largest " << t.largest << " at "
+      << c.largest.position << " " << c.largest.numeral << ", other bytes";
   for (const OtherByte& other : c.first_other_bytes) {
     out << " " << static_cast<int>(other.byte) << " of numeral " << other.position << " at "
         << other.place.line << ":" << other.place.column;
@@ -51,11 +52,11 @@ struct ReadingSetup {
 
 Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
                      const ReadingSetup& setup) {
-  NumeralScanner jhwh(list, setup.block_size, setup.path);
+  ListReader reader(list, setup.block_size);
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, setup.writer_capacity);
   BufferedWriter przez8(przez8_sink, setup.writer_capacity);
-  Outcome outcome{classify(jhwh, przez2, przez8, limit), {}, {}};
+  Outcome outcome{classify(reader, setup.path, przez2, przez8, limit), {}, {}};
   przez2.finish();
   przez8.finish();
   outcome.przez2 = przez2_sink.bytes();
@@ -63,13 +64,14 @@ Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
   return outcome;
 }
 
-// The ways a list can be read: numerals across small blocks one by one, in pieces into small
-// writers; whole blocks in one go with each scan path; and blocks in one go only in parts, as
-// much as the writers have room for.
+// The ways a list can be read: in small blocks, most numerals across them or in pieces, into
+// writers as small as they may be; blocks taken in one go only in parts, as much as the writers
+// have room for; and whole blocks in one go with each scan path.
 std::vector<ReadingSetup> everySetup() {
-  std::vector<ReadingSetup> setups{{5, 8, fastestScanPath()}, {4099, 300, fastestScanPath()}};
+  std::vector<ReadingSetup> setups{{5, lineRoomFor(5 + 1), fastestScanPath()},
+                                   {4099, lineRoomFor(4099 + 1), fastestScanPath()}};
   for (const ScanPath path : scanPathsOfThisProcessor()) {
-    setups.push_back({NumeralScanner::kDefaultBlockSize, BufferedWriter::kDefaultCapacity, path});
+    setups.push_back({ListReader::kDefaultBlockSize, BufferedWriter::kDefaultCapacity, path});
   }
   return setups;
 }
@@ -127,16 +129,16 @@ TEST(Classify, KeepsListOrderAndTheNumeralsAsRead) {
   const Outcome outcome = classifyList("0010 1\t1000\r\n00110 011 0");
   EXPECT_EQ(outcome.przez2, resultLines({"0010", "1000", "00110", "0"}));
   EXPECT_EQ(outcome.przez8, resultLines({"1000", "0"}));
-  EXPECT_EQ(outcome.result.classified, 6u);
-  EXPECT_EQ(outcome.result.even, 4u);
-  EXPECT_EQ(outcome.result.divisible_by_8, 2u);
+  EXPECT_EQ(outcome.result.tally.classified, 6u);
+  EXPECT_EQ(outcome.result.tally.even, 4u);
+  EXPECT_EQ(outcome.result.tally.divisible_by_8, 2u);
 }
 
 TEST(Classify, FindsTheFirstPositionOfEachExtreme) {
   const struct {
     std::string list;
-    std::uint64_t minnn;
-    std::uint64_t maxxx;
+    std::uint64_t smallest;
+    std::uint64_t largest;
   } cases[] = {
       {"10 11 1", 2, 1},                   // the first numeral is position 0
       {"1 0 111 0 111 1 11 111 0", 1, 2},  // ties keep the first
@@ -148,36 +150,36 @@ TEST(Classify, FindsTheFirstPositionOfEachExtreme) {
   };
   for (const auto& c : cases) {
     const Classification result = classifyList(c.list).result;
-    EXPECT_EQ(result.minnn, c.minnn) << c.list;
-    EXPECT_EQ(result.maxxx, c.maxxx) << c.list;
+    EXPECT_EQ(result.smallest.position, c.smallest) << c.list;
+    EXPECT_EQ(result.largest.position, c.largest) << c.list;
   }
 }
 
 TEST(Classify, KeepsTheExtremeValuesAndNumerals) {
   const Classification result = classifyList("011 " + std::string(32, '1') + " 0111").result;
-  EXPECT_EQ(result.minn, -1);
-  EXPECT_EQ(result.smallest_numeral.head, std::string(32, '1'));
-  EXPECT_EQ(result.maxx, 7);
-  EXPECT_EQ(result.largest_numeral.head, "0111");
-  EXPECT_EQ(result.largest_numeral.tail, "");
+  EXPECT_EQ(result.tally.smallest, -1);
+  EXPECT_EQ(result.smallest.numeral.head, std::string(32, '1'));
+  EXPECT_EQ(result.tally.largest, 7);
+  EXPECT_EQ(result.largest.numeral.head, "0111");
+  EXPECT_EQ(result.largest.numeral.tail, "");
 }
 
 TEST(Classify, KeepsOnlyTheEndsOfAHugeExtremeNumeral) {
   constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
   const std::string huge = "1" + std::string(2 * kKept, '0') + "x1";
   const Classification result = classifyList("11 " + huge).result;
-  EXPECT_EQ(result.smallest_numeral.head, huge.substr(0, kKept));
-  EXPECT_EQ(result.smallest_numeral.tail, huge.substr(huge.size() - kKept));
-  EXPECT_EQ(result.smallest_numeral.length, huge.size());
-  EXPECT_EQ(result.largest_numeral.head, "11");
+  EXPECT_EQ(result.smallest.numeral.head, huge.substr(0, kKept));
+  EXPECT_EQ(result.smallest.numeral.tail, huge.substr(huge.size() - kKept));
+  EXPECT_EQ(result.smallest.numeral.length, huge.size());
+  EXPECT_EQ(result.largest.numeral.head, "11");
 }
 
 TEST(Classify, CountsNumeralsWithOtherBytesAndMoreThan32Digits) {
   const std::string digits_32(32, '1');
   const Classification result =
       classifyList("0 1x " + digits_32 + " 0" + digits_32 + " 2 \xff" + digits_32 + "2").result;
-  EXPECT_EQ(result.holding_other_bytes, 3u);
-  EXPECT_EQ(result.longer_than_32, 2u);
+  EXPECT_EQ(result.tally.other_bytes, 3u);
+  EXPECT_EQ(result.tally.longer_than_32, 2u);
 }
 
 TEST(Classify, NotesTheFirstByteOtherThanABinaryDigitOfANumeralAndWhereItStands) {
@@ -219,19 +221,19 @@ TEST(Classify, NotesTheFirstTenNumeralsHoldingOtherBytesInListOrder) {
     list += numeral + " ";
   }
   const Classification result = classifyList(list).result;
-  EXPECT_EQ(result.holding_other_bytes, 12u);
+  EXPECT_EQ(result.tally.other_bytes, 12u);
   EXPECT_EQ(result.first_other_bytes, expected);
 }
 
 TEST(Classify, CountsNumeralsWithMoreZerosThanOtherCharacters) {
-  EXPECT_EQ(classifyList("0 01 001 0x 00x 1000").result.pdpnkt1, 4u);
+  EXPECT_EQ(classifyList("0 01 001 0x 00x 1000").result.tally.more_zeros, 4u);
 }
 
 TEST(Classify, StopsAtTheLimitWithoutClassifyingTheNextNumeral) {
   const Outcome outcome = classifyList("10 11 100 0", 3);
-  EXPECT_EQ(outcome.result.classified, 3u);
+  EXPECT_EQ(outcome.result.tally.classified, 3u);
   EXPECT_EQ(outcome.przez2, resultLines({"10", "100"}));
-  EXPECT_EQ(outcome.result.minnn, 0u);  // the 0 after the limit is never read
+  EXPECT_EQ(outcome.result.smallest.position, 0u);  // the 0 after the limit is never read
   EXPECT_TRUE(outcome.result.list_goes_on);
 }
 
@@ -243,10 +245,10 @@ TEST(Classify, TellsWhetherTheListGoesOnPastTheLimit) {
 
 TEST(Classify, ClassifiesOnlyTheNumeralsThatAreThere) {
   const Outcome outcome = classifyList("101\n11\n", 1000);
-  EXPECT_EQ(outcome.result.classified, 2u);
+  EXPECT_EQ(outcome.result.tally.classified, 2u);
   EXPECT_EQ(outcome.przez2, "");  // no empty numerals invented for the missing ones
-  EXPECT_EQ(outcome.result.minnn, 1u);
-  EXPECT_EQ(classifyList(" \n\t").result.classified, 0u);
+  EXPECT_EQ(outcome.result.smallest.position, 1u);
+  EXPECT_EQ(classifyList(" \n\t").result.tally.classified, 0u);
 }
 
 TEST(Classify, ClassifiesALongListAlikeInEverySetup) {
@@ -261,8 +263,8 @@ TEST(Classify, ClassifiesALongListAlikeInEverySetup) {
   }
   list += "1000";
   const Outcome outcome = classifyList(list);
-  EXPECT_GT(outcome.result.classified, 1000u);
-  EXPECT_EQ(classifyList(list, 1234).result.classified, 1234u);
+  EXPECT_GT(outcome.result.tally.classified, 1000u);
+  EXPECT_EQ(classifyList(list, 1234).result.tally.classified, 1234u);
 }
 
 TEST(Classify, PassesOnAFailureToRead) {

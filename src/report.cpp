@@ -10,9 +10,8 @@ namespace {
 
 // An extreme of the summary: a value, where it first stands, and its numeral.
 struct Extreme {
-  std::int32_t value;
-  std::uint64_t position;
-  const NumeralExcerpt* numeral;
+  std::int64_t value;
+  const ExtremeNumeral* where;
 };
 
 // A figure of the summary, as the text labels it and as the JSON names it.
@@ -23,17 +22,17 @@ struct Figure {
 };
 
 // The summary's figures, in the order both forms give them.
-std::vector<Figure> figuresOf(const Classification& r) {
+std::vector<Figure> figuresOf(const Classification& result) {
+  const Tally& tally = result.tally;
   return {
-      {"numerals classified", "numerals_classified", r.classified},
-      {"even value", "even_value", r.even},
-      {"value divisible by 8", "value_divisible_by_8", r.divisible_by_8},
-      {"smallest value", "smallest", Extreme{r.minn, r.minnn, &r.smallest_numeral}},
-      {"largest value", "largest", Extreme{r.maxx, r.maxxx, &r.largest_numeral}},
-      {"more 0s than other characters", "more_zeros_than_other_characters", r.pdpnkt1},
-      {"holding bytes other than 0 and 1", "holding_bytes_other_than_0_and_1",
-       r.holding_other_bytes},
-      {"longer than 32 digits", "longer_than_32_digits", r.longer_than_32},
+      {"numerals classified", "numerals_classified", tally.classified},
+      {"even value", "even_value", tally.even},
+      {"value divisible by 8", "value_divisible_by_8", tally.divisible_by_8},
+      {"smallest value", "smallest", Extreme{tally.smallest, &result.smallest}},
+      {"largest value", "largest", Extreme{tally.largest, &result.largest}},
+      {"more 0s than other characters", "more_zeros_than_other_characters", tally.more_zeros},
+      {"holding bytes other than 0 and 1", "holding_bytes_other_than_0_and_1", tally.other_bytes},
+      {"longer than 32 digits", "longer_than_32_digits", tally.longer_than_32},
   };
 }
 
@@ -49,10 +48,10 @@ std::string ordinal(std::uint64_t n) {
 }
 
 std::string extremeJson(const Extreme& extreme) {
-  const NumeralExcerpt& numeral = *extreme.numeral;
+  const NumeralExcerpt& numeral = extreme.where->numeral;
   const bool shortened = numeral.head.size() + numeral.tail.size() < numeral.length;
   std::string json = "{\"value\": " + std::to_string(extreme.value) +
-                     ", \"position\": " + std::to_string(extreme.position) +
+                     ", \"position\": " + std::to_string(extreme.where->position) +
                      ", \"length\": " + std::to_string(numeral.length) + ", \"numeral\": " +
                      jsonString(shortened ? numeral.head : numeral.head + numeral.tail);
   if (shortened) json += ", \"numeral_end\": " + jsonString(numeral.tail);
@@ -75,7 +74,7 @@ std::string otherByteReason(const OtherByte& other) {
 }
 
 std::string shortListReason(const Classification& result, std::uint64_t limit) {
-  return "found " + std::to_string(result.classified) + " of the " + std::to_string(limit) +
+  return "found " + std::to_string(result.tally.classified) + " of the " + std::to_string(limit) +
          " numerals expected";
 }
 
@@ -86,7 +85,7 @@ std::vector<std::string> otherByteNotices(const Classification& result, std::str
     notices.push_back(name + placeSuffix(other.place) + ": warning: " + otherByteReason(other) +
                       ", counted as 0");
   }
-  if (const std::uint64_t more = result.holding_other_bytes - result.first_other_bytes.size();
+  if (const std::uint64_t more = result.tally.other_bytes - result.first_other_bytes.size();
       more > 0) {
     notices.push_back(name + ": warning: " + std::to_string(more) +
                       (more == 1 ? " more numeral holds" : " more numerals hold") +
@@ -99,7 +98,7 @@ std::vector<std::string> runNotices(const Classification& result, std::string_vi
                                     std::optional<std::uint64_t> limit, bool limit_is_default) {
   std::vector<std::string> notices = otherByteNotices(result, list);
   const std::string name = quotedFileName(list);
-  if (limit && result.classified < *limit) {
+  if (limit && result.tally.classified < *limit) {
     notices.push_back(name + ": warning: " + shortListReason(result, *limit) +
                       "; --all classifies every numeral, -n N sets how many");
   } else if (limit_is_default && result.list_goes_on) {
@@ -118,8 +117,8 @@ std::string summary(const Classification& result) {
       continue;
     }
     const Extreme& extreme = std::get<Extreme>(figure.value);
-    const NumeralExcerpt& numeral = *extreme.numeral;
-    out << extreme.value << "\n  at position " << extreme.position << ": "
+    const NumeralExcerpt& numeral = extreme.where->numeral;
+    out << extreme.value << "\n  at position " << extreme.where->position << ": "
         << shownShortened(numeral.head, numeral.tail, numeral.length, kShownNumeralWidth) << '\n';
   }
   return out.str();

@@ -12,7 +12,7 @@ using Notices = std::vector<std::string>;
 
 Classification classified(std::uint64_t count, bool list_goes_on) {
   Classification result;
-  result.classified = count;
+  result.tally.classified = count;
   result.list_goes_on = list_goes_on;
   return result;
 }
@@ -95,7 +95,7 @@ TEST(RunNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
   };
   for (const auto& c : cases) {
     Classification result = classified(400, false);
-    result.holding_other_bytes = c.holding;
+    result.tally.other_bytes = c.holding;
     result.first_other_bytes = c.others;
     EXPECT_EQ(runNotices(result, c.list, 400, false), c.notices);
     EXPECT_EQ(otherByteNotices(result, c.list), c.notices);
@@ -104,17 +104,17 @@ TEST(RunNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
 
 Classification sampleResult() {
   Classification result = classified(1000, false);
-  result.even = 503;
-  result.divisible_by_8 = 121;
-  result.pdpnkt1 = 480;
-  result.holding_other_bytes = 2;
-  result.longer_than_32 = 17;
-  result.minn = -2147483647 - 1;
-  result.minnn = 17;
-  result.smallest_numeral = NumeralExcerpt::of("1" + std::string(100, '0'));
-  result.maxx = 6;
-  result.maxxx = 3;
-  result.largest_numeral = NumeralExcerpt::of("0110\x1b]0;\"t\"\x07\xc5\x82\xff");
+  result.tally.even = 503;
+  result.tally.divisible_by_8 = 121;
+  result.tally.more_zeros = 480;
+  result.tally.other_bytes = 2;
+  result.tally.longer_than_32 = 17;
+  result.tally.smallest = -2147483647 - 1;
+  result.smallest.position = 17;
+  result.smallest.numeral = NumeralExcerpt::of("1" + std::string(100, '0'));
+  result.tally.largest = 6;
+  result.largest.position = 3;
+  result.largest.numeral = NumeralExcerpt::of("0110\x1b]0;\"t\"\x07\xc5\x82\xff");
   return result;
 }
 
@@ -132,9 +132,9 @@ TEST(Summary, ShowsEveryFigureOnAnAlignedLineWithin80Columns) {
             "holding bytes other than 0 and 1                   2\n"
             "longer than 32 digits                             17\n");
   Classification widest = sampleResult();
-  widest.classified = UINT64_MAX;
-  widest.minnn = UINT64_MAX;
-  widest.smallest_numeral = NumeralExcerpt::of(std::string(5000, '\x01'));
+  widest.tally.classified = UINT64_MAX;
+  widest.smallest.position = UINT64_MAX;
+  widest.smallest.numeral = NumeralExcerpt::of(std::string(5000, '\x01'));
   const std::string wide = summary(widest);
   for (std::size_t start = 0, end; (end = wide.find('\n', start)) != std::string::npos;
        start = end + 1) {
@@ -171,7 +171,7 @@ TEST(SummaryJson, ShortensOnlyANumeralLongerThanItsBoundAndSaysSo) {
     std::string numeral(length, '0');  // 1, zeros, 1: its ends tell which bytes are given
     numeral.front() = '1';
     numeral.back() = '1';
-    result.smallest_numeral = NumeralExcerpt::of(numeral);
+    result.smallest.numeral = NumeralExcerpt::of(numeral);
     const auto smallest = nlohmann::json::parse(summaryJson(result, "l"))["smallest"];
     EXPECT_EQ(smallest["length"], length);
     if (length == kBound) {

@@ -4,7 +4,7 @@
 
 #include "buffered_writer.hpp"
 #include "input_file.hpp"
-#include "numeral_scanner.hpp"
+#include "list_reader.hpp"
 #include "platform.hpp"
 #include "report.hpp"
 #include "result_file.hpp"
@@ -14,8 +14,8 @@ namespace {
 
 // The two positions as "maxmin.txt" holds them: the smallest's, a line end, the largest's.
 std::string maxminText(const Classification& result) {
-  return std::to_string(result.minnn) + std::string(platform::kLineEnd) +
-         std::to_string(result.maxxx);
+  return std::to_string(result.smallest.position) + std::string(platform::kLineEnd) +
+         std::to_string(result.largest.position);
 }
 
 // Throws StrictRefusal when `result` breaks the rules of a strict run over `settings.input`.
@@ -27,7 +27,7 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
                                   placeSuffix(first.place)),
                         result);
   }
-  if (settings.limit && result.classified < *settings.limit) {
+  if (settings.limit && result.tally.classified < *settings.limit) {
     throw StrictRefusal(FileError(list, shortListReason(result, *settings.limit)), result);
   }
 }
@@ -44,11 +44,11 @@ Classification runClassification(const RunSettings& settings) {
   ResultFile maxmin(folder, "maxmin.txt");
 
   // The writers come after their files, so that they are gone before the files close.
-  NumeralScanner jhwh(list, NumeralScanner::kDefaultBlockSize, settings.scan_path);
+  ListReader reader(list);
   BufferedWriter przez2(przez2_file);
   BufferedWriter przez8(przez8_file);
-  Classification result = classify(jhwh, przez2, przez8, settings.limit);
-  if (result.classified == 0) throw FileError(list.name(), "no numerals in the list");
+  Classification result = classify(reader, settings.scan_path, przez2, przez8, settings.limit);
+  if (result.tally.classified == 0) throw FileError(list.name(), "no numerals in the list");
   if (settings.strict) requireStrictlyValid(result, settings);
   przez2.finish();
   przez8.finish();

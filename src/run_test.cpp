@@ -37,7 +37,7 @@ class Run : public ::testing::Test {
 TEST_F(Run, WritesTheThreeResultFiles) {
   writeList("0010\r\n1\r\n11000\r\n" + std::string(32, '1') + "\r\n0111");
   const Classification result = runClassification(settings());
-  EXPECT_EQ(result.classified, 5u);
+  EXPECT_EQ(result.tally.classified, 5u);
   EXPECT_EQ(resultFile("przez2.txt"), resultLines({"0010", "11000"}));
   EXPECT_EQ(resultFile("przez8.txt"), resultLines({"11000"}));
   EXPECT_EQ(resultFile("maxmin.txt"), maxminText("3", "2"));
@@ -77,7 +77,7 @@ TEST_F(Run, ReadsNoFurtherThanTheLimit) {
   for (int i = 0; i < 1000; ++i) list += "1\n";
   writeList(list + "0\n");  // the 1001st numeral would be the only even one and the smallest
   const Classification result = runClassification(settings());
-  EXPECT_EQ(result.classified, 1000u);
+  EXPECT_EQ(result.tally.classified, 1000u);
   EXPECT_TRUE(result.list_goes_on);
   EXPECT_EQ(resultFile("przez2.txt"), "");
   EXPECT_EQ(resultFile("maxmin.txt"), maxminText("0", "0"));
@@ -86,13 +86,13 @@ TEST_F(Run, ReadsNoFurtherThanTheLimit) {
 TEST_F(Run, ClassifiesAShortListAsItIs) {
   writeList("11\n10\n");
   const Classification result = runClassification(settings());
-  EXPECT_EQ(result.classified, 2u);
+  EXPECT_EQ(result.tally.classified, 2u);
   EXPECT_EQ(resultFile("przez2.txt"), resultLines({"10"}));
   EXPECT_EQ(resultFile("maxmin.txt"), maxminText("1", "0"));
 }
 
 TEST_F(Run, WritesNumeralsLongerThanABlockWholeWhereTheyBelong) {
-  const std::size_t huge = 3 * NumeralScanner::kDefaultBlockSize + 5;
+  const std::size_t huge = 3 * ListReader::kDefaultBlockSize + 5;
   const std::string odd = std::string(huge, '0') + "1";
   const std::string by_2 = std::string(huge, '1') + "10";
   std::string by_8 = std::string(huge, '0') + "1000";
@@ -101,14 +101,14 @@ TEST_F(Run, WritesNumeralsLongerThanABlockWholeWhereTheyBelong) {
   RunSettings all = settings();
   all.limit.reset();
   const Classification result = runClassification(all);
-  EXPECT_EQ(result.classified, 5u);
-  EXPECT_EQ(result.longer_than_32, 4u);
-  EXPECT_EQ(result.holding_other_bytes, 1u);
+  EXPECT_EQ(result.tally.classified, 5u);
+  EXPECT_EQ(result.tally.longer_than_32, 4u);
+  EXPECT_EQ(result.tally.other_bytes, 1u);
   EXPECT_EQ(resultFile("przez2.txt"), resultLines({by_2, by_8}));
   EXPECT_EQ(resultFile("przez8.txt"), resultLines({by_8}));
   EXPECT_EQ(resultFile("maxmin.txt"), maxminText("2", "3"));  // values 3, 1, -2, 8, 1
-  EXPECT_EQ(result.smallest_numeral.length, by_2.size());
-  EXPECT_EQ(result.smallest_numeral.tail, by_2.substr(by_2.size() - NumeralExcerpt::kExcerptBytes));
+  EXPECT_EQ(result.smallest.numeral.length, by_2.size());
+  EXPECT_EQ(result.smallest.numeral.tail, by_2.substr(by_2.size() - NumeralExcerpt::kExcerptBytes));
   ASSERT_EQ(result.first_other_bytes.size(), 1u);
   EXPECT_EQ(result.first_other_bytes[0].place.line, 3u);
   EXPECT_EQ(result.first_other_bytes[0].place.column, by_2.size() + 3);  // after "by_2 0"

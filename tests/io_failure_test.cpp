@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "numeral_scanner.hpp"
+#include "list_reader.hpp"
 #include "platform.hpp"
 #include "run.hpp"
 #include "test_support.hpp"
@@ -71,7 +71,7 @@ class IoFailures : public ::testing::Test {
 
 TEST_F(IoFailures, EveryFailingCallLeavesExactResultsOrTheOldOnes) {
   // A numeral longer than a block is written as it comes and cut off again where it is odd.
-  const std::string long_odd(NumeralScanner::kDefaultBlockSize + 100, '1');
+  const std::string long_odd(ListReader::kDefaultBlockSize + 100, '1');
   writeFile(folder_ / "liczby.txt", "101 1000 11 0110 " + long_odd + " 0\n");
   std::filesystem::create_directory(folder_ / "out");
   ASSERT_EQ(runFailingCall(0), "");
