@@ -38,34 +38,54 @@ struct Tally {
 // How many numerals holding other bytes a classification notes: the list's first ones.
 inline constexpr std::size_t kNotedOtherNumerals = 10;
 
-// What counting a numeral found: where its line goes, and whether it stands out.
-struct NumeralVerdict {
-  bool even;                   // its value is even
-  bool divisible_by_8;         // its value is divisible by 8
-  bool smallest;               // its value is the smallest so far, and first of its value
-  bool largest;                // its value is the largest so far, and first of its value
-  bool noted_for_other_bytes;  // among the list's first kNotedOtherNumerals holding other bytes
+// Where the line of a numeral goes: 1 to an output, or 0 (counts, so that a line is kept or not
+// without a branch).
+struct KeptLine {
+  std::size_t even;            // to the numerals of even value
+  std::size_t divisible_by_8;  // to those of a value divisible by 8
+};
+
+// Returns where the line of a numeral of the value `value` (naDziesietny() of it) goes.
+[[gnu::always_inline]] inline KeptLine keptLine(std::int32_t value) {
+  return {value % 2 == 0 ? 1u : 0u, value % 8 == 0 ? 1u : 0u};
+}
+
+// The ways a numeral can stand out among those counted before it.
+enum class Standout {
+  kSmallest,        // its value is the smallest so far, and the first of that value
+  kLargest,         // its value is the largest so far, and the first of that value
+  kHoldsOtherBytes  // it is among the list's first kNotedOtherNumerals holding other bytes
 };
 
 // Counts into `tally` the numeral at position `tally.classified`: `length` bytes, `zeros` of them
 // '0', holding a byte other than '0' and '1' when `other_bytes`, of the value `value`
-// (naDziesietny() of it). The one place where what makes a numeral even, divisible by 8, mostly
-// zeros (czyWiecej()), longer than 32 digits or a new extreme is written.
-[[gnu::always_inline]] inline NumeralVerdict countNumeral(Tally& tally, std::uint64_t length,
-                                                          std::uint64_t zeros, bool other_bytes,
-                                                          std::int32_t value) {
-  const NumeralVerdict verdict{value % 2 == 0, value % 8 == 0,
-                               value<tally.smallest, value> tally.largest,
-                               other_bytes && tally.other_bytes < kNotedOtherNumerals};
-  tally.even += verdict.even ? 1 : 0;
-  tally.divisible_by_8 += verdict.divisible_by_8 ? 1 : 0;
+// (naDziesietny() of it); calls `note(standout)` for each way it stands out, before the count
+// of numerals moves on. The one place where what makes a numeral even, divisible by 8, mostly
+// zeros (czyWiecej()), longer than 32 digits or an extreme is written, with keptLine(), which
+// it returns.
+template <typename Note>
+[[gnu::always_inline]] inline KeptLine countNumeral(Tally& tally, std::uint64_t length,
+                                                    std::uint64_t zeros, bool other_bytes,
+                                                    std::int32_t value, Note&& note) {
+  const KeptLine kept = keptLine(value);
+  tally.even += kept.even;
+  tally.divisible_by_8 += kept.divisible_by_8;
   tally.more_zeros += 2 * zeros > length ? 1 : 0;
-  tally.other_bytes += other_bytes ? 1 : 0;
   tally.longer_than_32 += length > 32 ? 1 : 0;
-  if (verdict.smallest) tally.smallest = value;
-  if (verdict.largest) tally.largest = value;
+  if (value < tally.smallest) {
+    tally.smallest = value;
+    note(Standout::kSmallest);
+  }
+  if (value > tally.largest) {
+    tally.largest = value;
+    note(Standout::kLargest);
+  }
+  if (other_bytes) {
+    if (tally.other_bytes < kNotedOtherNumerals) note(Standout::kHoldsOtherBytes);
+    ++tally.other_bytes;
+  }
   ++tally.classified;
-  return verdict;
+  return kept;
 }
 
 // A numeral of a stretch that a classification noted.

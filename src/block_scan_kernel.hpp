@@ -289,17 +289,24 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
   auto visit = [&](std::size_t start, std::size_t end, std::size_t zeros, bool other,
                    std::int32_t value) {
     const std::size_t length = end - start;
-    const std::uint64_t position = counts.classified;
     copyLineTwice(bytes + start, length, line_end, even, divisible_by_8);
-    const NumeralVerdict verdict = countNumeral(counts, length, zeros, other, value);
+    const NoteworthyNumeral here{true, counts.classified, start, length};
+    const KeptLine kept = countNumeral(counts, length, zeros, other, value, [&](Standout standout) {
+      switch (standout) {
+        case Standout::kSmallest:
+          finds.smallest = here;
+          break;
+        case Standout::kLargest:
+          finds.largest = here;
+          break;
+        case Standout::kHoldsOtherBytes:
+          finds.holding_other_bytes[finds.holding_other_count++] = here;
+          break;
+      }
+    });
     // Kept or not without a branch: the tests are random on real lists.
-    even += (length + line_end_size) * static_cast<std::size_t>(verdict.even);
-    divisible_by_8 += (length + line_end_size) * static_cast<std::size_t>(verdict.divisible_by_8);
-    if (verdict.smallest) finds.smallest = {true, position, start, length};
-    if (verdict.largest) finds.largest = {true, position, start, length};
-    if (verdict.noted_for_other_bytes) {
-      finds.holding_other_bytes[finds.holding_other_count++] = {true, position, start, length};
-    }
+    even += (length + line_end_size) * kept.even;
+    divisible_by_8 += (length + line_end_size) * kept.divisible_by_8;
     return --left != 0;
   };
   const std::size_t stopped = walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list, visit);

@@ -80,16 +80,23 @@ class NumeralInPieces {
 
   // Counts the numeral into `result` at its next position, noting it where it stands out;
   // returns where its line goes.
-  NumeralVerdict countInto(Classification& result) const {
+  KeptLine countInto(Classification& result) const {
     const std::uint64_t position = result.tally.classified;
-    const NumeralVerdict verdict =
-        countNumeral(result.tally, length_, zeros_, other_byte_.has_value(), naDziesietny(tail_));
-    if (verdict.smallest) result.smallest = {position, excerpt()};
-    if (verdict.largest) result.largest = {position, excerpt()};
-    if (verdict.noted_for_other_bytes) {
-      result.first_other_bytes.push_back({other_byte_->byte, position, other_byte_->place});
-    }
-    return verdict;
+    const auto note = [&](Standout standout) {
+      switch (standout) {
+        case Standout::kSmallest:
+          result.smallest = {position, excerpt()};
+          break;
+        case Standout::kLargest:
+          result.largest = {position, excerpt()};
+          break;
+        case Standout::kHoldsOtherBytes:
+          result.first_other_bytes.push_back({other_byte_->byte, position, other_byte_->place});
+          break;
+      }
+    };
+    return countNumeral(result.tally, length_, zeros_, other_byte_.has_value(), naDziesietny(tail_),
+                        note);
   }
 
  private:
@@ -138,9 +145,9 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, S
     start = 0;
     end = 0;
   }
-  const NumeralVerdict verdict = numeral.countInto(result);
-  keepLineOrDrop(przez2, przez2_start, verdict.even);
-  keepLineOrDrop(przez8, przez8_start, verdict.divisible_by_8);
+  const KeptLine kept = numeral.countInto(result);
+  keepLineOrDrop(przez2, przez2_start, kept.even == 1);
+  keepLineOrDrop(przez8, przez8_start, kept.divisible_by_8 == 1);
   return stretch.bytes.empty() ? stretch : list.next(end);
 }
 
