@@ -91,8 +91,8 @@ struct StretchOutcome {
   std::size_t stopped = 0;
   Tally tally;
   StretchFinds finds;
-  std::string przez2;
-  std::string przez8;
+  std::string even_lines;
+  std::string divisible_by_8_lines;
 };
 
 // How a stretch is classified.
@@ -107,16 +107,17 @@ struct StretchSetup {
 StretchOutcome classifiedStretch(ScanPath path, const std::string& block,
                                  const StretchSetup& setup = {}) {
   const std::string padded = block + std::string(kBlockPadding, '1');
-  std::string przez2(lineRoomFor(block.size()), '\0');
-  std::string przez8(lineRoomFor(block.size()), '\0');
-  LineOutputs out{przez2.data(), przez8.data()};
+  std::string even_lines(lineRoomFor(block.size()), '\0');
+  std::string divisible_by_8_lines(lineRoomFor(block.size()), '\0');
+  LineOutputs out{even_lines.data(), divisible_by_8_lines.data()};
   StretchOutcome outcome;
   outcome.tally = setup.before;
   outcome.stopped = classifyStretch(
       path, {padded.data(), block.size(), setup.ends_list, setup.most, setup.line_end},
       outcome.tally, outcome.finds, out);
-  outcome.przez2 = przez2.substr(0, static_cast<std::size_t>(out.even - przez2.data()));
-  outcome.przez8 = przez8.substr(0, static_cast<std::size_t>(out.divisible_by_8 - przez8.data()));
+  outcome.even_lines = even_lines.substr(0, static_cast<std::size_t>(out.even - even_lines.data()));
+  outcome.divisible_by_8_lines = divisible_by_8_lines.substr(
+      0, static_cast<std::size_t>(out.divisible_by_8 - divisible_by_8_lines.data()));
   return outcome;
 }
 
@@ -141,8 +142,8 @@ StretchOutcome referenceStretch(const std::string& block, const StretchSetup& se
     const std::string line =
         block.substr(numeral.start, numeral.length) + std::string(setup.line_end);
     const NoteworthyNumeral here{true, tally.classified, numeral.start, numeral.length};
-    if (numeral.value % 2 == 0) outcome.przez2 += line;
-    if (numeral.value % 8 == 0) outcome.przez8 += line;
+    if (numeral.value % 2 == 0) outcome.even_lines += line;
+    if (numeral.value % 8 == 0) outcome.divisible_by_8_lines += line;
     tally.even += numeral.value % 2 == 0 ? 1 : 0;
     tally.divisible_by_8 += numeral.value % 8 == 0 ? 1 : 0;
     tally.more_zeros += numeral.more_zeros ? 1 : 0;
@@ -168,8 +169,8 @@ void expectSameStretch(const StretchOutcome& found, const StretchOutcome& expect
   EXPECT_EQ(found.stopped, expected.stopped) << what;
   EXPECT_EQ(found.tally, expected.tally) << what;
   EXPECT_EQ(found.finds, expected.finds) << what;
-  EXPECT_EQ(found.przez2, expected.przez2) << what;
-  EXPECT_EQ(found.przez8, expected.przez8) << what;
+  EXPECT_EQ(found.even_lines, expected.even_lines) << what;
+  EXPECT_EQ(found.divisible_by_8_lines, expected.divisible_by_8_lines) << what;
 }
 
 TEST(ClassifyStretch, EveryPathClassifiesAsTheReferenceDoes) {
@@ -313,8 +314,8 @@ TEST(DenseChunks, AChunkOfThirtyTwoNumeralsGivesEachItsOwnValue) {
   for (const ScanPath path : scanPathsOfThisProcessor()) {
     const StretchOutcome outcome = classifiedStretch(path, block);
     EXPECT_EQ(outcome.tally.classified, 40u) << scanPathName(path);
-    EXPECT_EQ(outcome.przez2, zeros) << scanPathName(path);
-    EXPECT_EQ(outcome.przez8, zeros) << scanPathName(path);
+    EXPECT_EQ(outcome.even_lines, zeros) << scanPathName(path);
+    EXPECT_EQ(outcome.divisible_by_8_lines, zeros) << scanPathName(path);
   }
 }
 
