@@ -108,7 +108,8 @@ Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
   const int error = errno;
   std::error_code ignored;
   // A folder that may be written but not read: its lock needs it open.
-  const bool unreadable = error == EACCES && std::filesystem::is_directory(path_, ignored);
+  const bool unreadable =
+      error == EACCES && std::filesystem::is_directory(shownPath(path_), ignored);
   throw FileError(shown(), (unreadable ? "can't be locked: " : "") + describeError(error));
 }
 
