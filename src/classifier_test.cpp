@@ -125,6 +125,42 @@ TEST(Classify, WritesEvenValuesToPrzez2AndMultiplesOf8ToPrzez8) {
   }
 }
 
+TEST(Classify, SplitsNumeralsAtEveryKindOfWhitespace) {
+  // Every numeral's value is divisible by 8, so przez8 lists them all.
+  const struct {
+    std::string list;
+    std::vector<std::string> numerals;
+  } cases[] = {
+      {"", {}},
+      {" \t\r\n\v\f", {}},
+      {"1000", {"1000"}},  // no final line end
+      {"1000\n", {"1000"}},
+      {"1000\r\n0\r\n", {"1000", "0"}},  // CRLF line ends
+      {"  0 \t 0010000\v11000\f100000\r0", {"0", "0010000", "11000", "100000", "0"}},
+      {"\n\n01000  \n\n 1x000", {"01000", "1x000"}},  // blank lines and other bytes
+      {std::string(70, '1') + "000 0", {std::string(70, '1') + "000", "0"}},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = classifyList(c.list);
+    std::string lines;
+    for (const std::string& numeral : c.numerals) lines += resultLines({numeral});
+    EXPECT_EQ(outcome.przez8, lines) << c.list;
+    EXPECT_EQ(outcome.result.tally.classified, c.numerals.size()) << c.list;
+  }
+}
+
+TEST(Classify, TakesNoDigitOfTheNumeralBeforeIntoAValue) {
+  // 40 ones (an odd value) before each run of zeros of 1 to 66 digits (value 0).
+  std::string list, zeros;
+  for (std::size_t length = 1; length <= 66; ++length) {
+    list += std::string(40, '1') + "\n" + std::string(length, '0') + "\n";
+    zeros += resultLines({std::string(length, '0')});
+  }
+  const Outcome outcome = classifyList(list);
+  EXPECT_EQ(outcome.przez2, zeros);
+  EXPECT_EQ(outcome.przez8, zeros);
+}
+
 TEST(Classify, KeepsListOrderAndTheNumeralsAsRead) {
   const Outcome outcome = classifyList("0010 1\t1000\r\n00110 011 0");
   EXPECT_EQ(outcome.przez2, resultLines({"0010", "1000", "00110", "0"}));
