@@ -144,7 +144,7 @@ void apply(CommandLine& command, int id, std::string_view value) {
       command.settings.strict = true;
       break;
     case 'q':
-      command.quiet = true;
+      command.settings.quiet = true;
       break;
     case kSync:
       command.settings.sync = true;

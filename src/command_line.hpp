@@ -23,7 +23,6 @@ struct CommandLine {
   RunSettings settings;              // where to read and write, how many numerals, how strictly
   bool limit_is_default = true;      // neither --count nor --all was given
   Summary summary = Summary::kNone;  // --summary, or --json
-  bool quiet = false;                // --quiet: no warnings, no notes
 
   bool operator==(const CommandLine&) const = default;
 };

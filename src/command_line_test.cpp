@@ -27,7 +27,7 @@ TEST(ParseCommandLine, NoArgumentsKeepTheDefaults) {
   EXPECT_TRUE(command.limit_is_default);
   EXPECT_EQ(command.summary, Summary::kNone);
   EXPECT_FALSE(command.settings.strict);
-  EXPECT_FALSE(command.quiet);
+  EXPECT_FALSE(command.settings.quiet);
 }
 
 TEST(ParseCommandLine, AcceptsEveryFormOfTheOptions) {
@@ -95,7 +95,7 @@ TEST(ParseCommandLine, SetsStrictQuietAndTheSummaryFormat) {
     const CommandLine command = parseCommandLine(c.arguments);
     EXPECT_EQ(command.summary, c.summary) << c.arguments[0];
     EXPECT_EQ(command.settings.strict, c.strict) << c.arguments[0];
-    EXPECT_EQ(command.quiet, c.quiet) << c.arguments[0];
+    EXPECT_EQ(command.settings.quiet, c.quiet) << c.arguments[0];
   }
 }
 

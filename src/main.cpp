@@ -75,7 +75,7 @@ int classifyAndReport(const CommandLine& command) {
     RunSettings settings = command.settings;
     settings.scan_path = scanPathOfThisRun();
     const Classification result = runClassification(settings);
-    if (!command.quiet) {
+    if (!command.settings.quiet) {
       printLines(runNotices(result, list, settings.limit, command.limit_is_default));
     }
     switch (command.summary) {
@@ -88,7 +88,7 @@ int classifyAndReport(const CommandLine& command) {
     }
     return kSuccess;
   } catch (const StrictRefusal& refusal) {
-    if (!command.quiet) printLines(otherByteNotices(refusal.found(), list));
+    if (!command.settings.quiet) printLines(otherByteNotices(refusal.found(), list));
     std::cerr << "klasyfikator: " << refusal.what() << '\n';
   } catch (const std::exception& error) {
     std::cerr << "klasyfikator: " << error.what() << '\n';

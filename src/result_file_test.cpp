@@ -32,7 +32,7 @@ TEST(ResultFile, WritesBesideTheResultUntilPutInPlace) {
   EXPECT_EQ(readFile(folder / "out.txt"), "old");
   EXPECT_EQ(readFile(folder.path() / file.temporaryName()), "new content");
   EXPECT_EQ(file.temporaryName().string().rfind("out.txt.tmp-", 0), 0u);
-  placeTogether({&file}, open_folder, false);
+  placeTogether({&file}, open_folder, false, nullptr);
   EXPECT_EQ(readFile(folder / "out.txt"), "new content");
   EXPECT_EQ(folder.listing(), "out.txt ");
 }
@@ -80,7 +80,7 @@ TEST(ResultFile, GetsThePermissionsOfAPlainCreateWhenNew) {
   const platform::Folder open_folder(folder.path());
   ResultFile file(open_folder, "out.txt");
   file.close(false);
-  placeTogether({&file}, open_folder, false);
+  placeTogether({&file}, open_folder, false, nullptr);
   ::umask(old_mask);
   EXPECT_EQ(modeOf(folder / "out.txt"), 0640u);
 }
@@ -97,7 +97,7 @@ TEST(ResultFile, KeepsThePermissionsAndOwnerOfTheResultItReplaces) {
   ResultFile file(open_folder, "out.txt");
   file.write("new");
   file.close(true);
-  placeTogether({&file}, open_folder, true);
+  placeTogether({&file}, open_folder, true, nullptr);
   EXPECT_EQ(readFile(folder / "out.txt"), "new");
   EXPECT_EQ(modeOf(folder / "out.txt"), 0600u);
   if (may_give_away) {

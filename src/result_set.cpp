@@ -1,6 +1,7 @@
 #include "result_set.hpp"
 
 #include <cerrno>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -146,18 +147,22 @@ class PlacementMark {
   bool kept_ = false;
 };
 
-// Tells the user, once, that the run waits for another to finish writing into `folder`.
-void sayWeWait(const platform::Folder& folder) {
-  std::cerr << "klasyfikator: waiting for another run to finish writing into "
-            << quotedFileName(folder.shown()) << '\n'
-            << std::flush;
+// Returns what a lock on `folder` calls when it keeps the run waiting: it tells so on `*notices`,
+// unless that is null.
+std::function<void()> sayWeWait(const platform::Folder& folder, std::ostream* notices) {
+  return [&folder, notices] {
+    if (notices == nullptr) return;
+    *notices << "klasyfikator: waiting for another run to finish writing into "
+             << quotedFileName(folder.shown()) << '\n'
+             << std::flush;
+  };
 }
 
 }  // namespace
 
 void placeTogether(std::initializer_list<ResultFile*> files, const platform::Folder& folder,
-                   bool sync) {
-  const platform::FolderLock lock(folder, [&] { sayWeWait(folder); });
+                   bool sync, std::ostream* notices) {
+  const platform::FolderLock lock(folder, sayWeWait(folder, notices));
   const interrupt_cleanup::Deferral deferral;
   // Made once all are in place, removed after the old results' second names: a run killed in
   // between leaves it to tell the next run that it was done.
@@ -184,9 +189,10 @@ void placeTogether(std::initializer_list<ResultFile*> files, const platform::Fol
   if (!old.removeBackups()) done->keep();
 }
 
-void recoverFolder(const platform::Folder& folder, std::initializer_list<std::string_view> names) {
-  const platform::FolderLock lock(folder, [&] { sayWeWait(folder); });
+void recoverFolder(const platform::Folder& folder, std::initializer_list<std::string_view> names,
+                   std::ostream* notices) {
+  const platform::FolderLock lock(folder, sayWeWait(folder, notices));
   for (const std::string& note : recoverInterruptedRuns(folder, names)) {
-    std::cerr << "klasyfikator: " << note << '\n';
+    if (notices != nullptr) *notices << "klasyfikator: " << note << '\n';
   }
 }

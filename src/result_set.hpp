@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <ostream>
 #include <string_view>
 
 #include "platform.hpp"
@@ -11,8 +12,8 @@
 // Puts the temporary file of each of `files` (closed, and all made in `folder`) in place of its
 // result file, holding a lock on `folder` meanwhile, so that two runs into one folder never mix
 // their results, and holding off interruption. Waits up to platform::FolderLock::kPatience for
-// the lock, saying on stderr after a second that it waits. Checks first that every result can
-// be replaced. With `sync`, waits until the folder's new names are on the disk.
+// the lock, saying so on `*notices` after a second, unless `notices` is null. Checks first that
+// every result can be replaced. With `sync`, waits until the folder's new names are on the disk.
 // Marks the folder (placementMark()) from the moment all are in place until the old results'
 // second names are gone, for recoverInterruptedRuns() should the run be killed in between; a
 // second name that can't be removed yet (on Windows: held open by another program) stays, with
@@ -21,9 +22,10 @@
 // then as it was, unless putting the old ones back failed too: the message then says where
 // each old result that is not back is kept.
 void placeTogether(std::initializer_list<ResultFile*> files, const platform::Folder& folder,
-                   bool sync);
+                   bool sync, std::ostream* notices);
 
 // Takes the lock on `folder` as placeTogether() does and finishes or undoes what runs killed
-// while writing the results `names` there left (recoverInterruptedRuns()), telling on stderr
-// what it did. Throws FileError when the lock can't be had.
-void recoverFolder(const platform::Folder& folder, std::initializer_list<std::string_view> names);
+// while writing the results `names` there left (recoverInterruptedRuns()), telling on `*notices`
+// what it did, unless `notices` is null. Throws FileError when the lock can't be had.
+void recoverFolder(const platform::Folder& folder, std::initializer_list<std::string_view> names,
+                   std::ostream* notices);

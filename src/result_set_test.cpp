@@ -27,7 +27,7 @@ struct ThreeResults {
     }
   }
   void place(bool sync = false) {
-    placeTogether({files[0].get(), files[1].get(), files[2].get()}, folder, sync);
+    placeTogether({files[0].get(), files[1].get(), files[2].get()}, folder, sync, nullptr);
   }
   platform::Folder folder;
   std::vector<std::unique_ptr<ResultFile>> files;
@@ -121,7 +121,7 @@ TEST(PlaceTogether, FinishesInTheFolderItBeganInThoughItWasRenamed) {
     for (ResultFile* file : {&a, &b}) file->close(false);
     std::filesystem::rename(scratch / "out", scratch / "moved");
     std::filesystem::create_directory(scratch / "out");  // a stranger in its old place
-    placeTogether({&a, &b}, folder, true);
+    placeTogether({&a, &b}, folder, true, nullptr);
   }
   EXPECT_EQ(readFile(scratch / "moved" / "a.txt"), "new");
   EXPECT_EQ(readFile(scratch / "moved" / "b.txt"), "");

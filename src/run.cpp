@@ -1,5 +1,6 @@
 #include "run.hpp"
 
+#include <iostream>
 #include <string>
 
 #include "buffered_writer.hpp"
@@ -37,7 +38,8 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
 Classification runClassification(const RunSettings& settings) {
   // Every result is made and put in place in this folder, even should it be renamed meanwhile.
   const platform::Folder folder(settings.output_folder);
-  recoverFolder(folder, {"przez2.txt", "przez8.txt", "maxmin.txt"});
+  std::ostream* const notices = settings.quiet ? nullptr : &std::cerr;
+  recoverFolder(folder, {"przez2.txt", "przez8.txt", "maxmin.txt"}, notices);
   InputFile list(settings.input);
   ResultFile przez2_file(folder, "przez2.txt");
   ResultFile przez8_file(folder, "przez8.txt");
@@ -55,6 +57,6 @@ Classification runClassification(const RunSettings& settings) {
   maxmin.write(maxminText(result));
 
   for (ResultFile* file : {&przez2_file, &przez8_file, &maxmin}) file->close(settings.sync);
-  placeTogether({&przez2_file, &przez8_file, &maxmin}, folder, settings.sync);
+  placeTogether({&przez2_file, &przez8_file, &maxmin}, folder, settings.sync, notices);
   return result;
 }

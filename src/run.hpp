@@ -26,6 +26,7 @@ struct RunSettings {
   std::optional<std::uint64_t> limit = 1000;      // absent: every numeral
   bool strict = false;  // a byte other than a binary digit, or a short list, is an error
   bool sync = false;    // the results reach the disk before the run ends
+  bool quiet = false;   // no warnings or notes on stderr; errors still show
   ScanPath scan_path = ScanPath::kPlain;  // one of scanPathsOfThisProcessor()
 
   bool operator==(const RunSettings&) const = default;

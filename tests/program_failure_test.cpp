@@ -400,28 +400,44 @@ TEST(ProgramLock, IsNeverSkipped) {
   EXPECT_EQ(folder.listing(), "list.txt out ");
 }
 
-TEST(ProgramLock, AWaitSaysSoAndEndsWhenTheLockIsFree) {
-  ScratchFolder folder;
-  writeFile(folder / "list.txt", listOf(1000, "10"));
-  const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  const std::filesystem::path err = folder / "err";
-  writeFile(err, "");  // there to be read before the program writes to it
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY, 0);
-  const pid_t pid =
-      spawnProgram({(folder / "list.txt").string(), "-o", folder.path().string()}, actions);
-  posix_spawn_file_actions_destroy(&actions);
-  const std::string notice = "klasyfikator: waiting for another run to finish writing into " +
-                             folder.path().string() + "\n";
-  for (int wait = 0; wait < 500 && readFile(err) != notice; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+TEST(ProgramLock, AWaitSaysSoUnlessQuietAndEndsWhenTheLockIsFree) {
+  for (const bool quiet : {false, true}) {
+    ScratchFolder folder;
+    writeFile(folder / "list.txt", listOf(1000, "10"));
+    const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::filesystem::path err = folder / "err";
+    writeFile(err, "");  // there to be read before the program writes to it
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY, 0);
+    std::vector<std::string> arguments = {(folder / "list.txt").string(), "-o",
+                                          folder.path().string()};
+    if (quiet) arguments.push_back("-q");
+    const pid_t pid = spawnProgram(arguments, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string notice = "klasyfikator: waiting for another run to finish writing into " +
+                               folder.path().string() + "\n";
+    // Past the second after which a waiting run speaks.
+    for (int wait = 0; wait < (quiet ? 200 : 500) && readFile(err) != notice; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(readFile(err), quiet ? "" : notice);
+    ::close(held);
+    EXPECT_EQ(waitFor(pid), 0);
+    EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
   }
-  EXPECT_EQ(readFile(err), notice);
-  ::close(held);
-  EXPECT_EQ(waitFor(pid), 0);
-  EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
+}
+
+TEST(ProgramKills, AQuietRunRecoversWithoutANote) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  writeFile(folder / "przez2.txt.tmp-99999999-0", "half");  // of a process that is gone
+  writeFile(folder / "list.txt", "10 11");
+  const Invocation run = runProgram(folder, "-q list.txt");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ");
 }
 
 TEST(ProgramFiles, AStickyFolderRefusesBeforeAnythingChanges) {

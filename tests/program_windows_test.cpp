@@ -217,7 +217,7 @@ TEST(ProgramInterrupts, ACtrlCAtAnyMomentOfThePlacingLeavesOneWholeSet) {
       interrupt_cleanup::cleanUpAsOnInterrupt();
     });
     try {
-      placeTogether({files[0].get(), files[1].get(), files[2].get()}, open_folder, false);
+      placeTogether({files[0].get(), files[1].get(), files[2].get()}, open_folder, false, nullptr);
     } catch (const FileError&) {  // the handler removed a temporary file first
     }
     handler.join();
