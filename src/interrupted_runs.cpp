@@ -42,8 +42,7 @@ std::optional<StandIn> standInOf(const std::string& file_name,
 struct Leftovers {
   std::vector<StandIn> temporary;
   std::vector<StandIn> old;
-  bool done = false;
-  std::vector<std::filesystem::path> marks;
+  std::vector<std::filesystem::path> marks;  // any says it was done
 };
 
 // Renames each of `files` over its result in `folder`, as far as it can.
@@ -69,7 +68,7 @@ std::string recover(const platform::Folder& folder, unsigned long process, const
   const std::string number = "(process " + std::to_string(process) + ")";
   const std::string run = "a run that was killed " + number;
   std::string note;
-  if (left.done) {
+  if (!left.marks.empty()) {
     removeAll(folder, left.temporary);
     const std::string what =
         "the old results' second names that an earlier run " + number + " left once done";
@@ -110,10 +109,7 @@ std::vector<std::string> recoverInterruptedRuns(const platform::Folder& folder,
     Leftovers& left = runs[stand_in->process];
     if (stand_in->kind == "tmp") left.temporary.push_back(*stand_in);
     if (stand_in->kind == "old") left.old.push_back(*stand_in);
-    if (stand_in->kind == "done") {
-      left.done = true;
-      left.marks.push_back(name);
-    }
+    if (stand_in->kind == "done") left.marks.push_back(name);
   }
   std::vector<std::string> notes;
   const std::string shown = quotedFileName(folder.shown());

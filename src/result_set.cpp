@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <functional>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,8 +35,10 @@ class OldResults {
   // when one is a folder, when the folder's sticky bit or another program keeps this process
   // from replacing it, or when it can't be kept, before any result has been replaced.
   void keepAll(std::initializer_list<ResultFile*> files) {
+    std::vector<platform::FileStatus> statuses;
     for (ResultFile* file : files) {
-      const platform::FileStatus status = platform::fileStatus(folder_, file->name());
+      const platform::FileStatus& status =
+          statuses.emplace_back(platform::fileStatus(folder_, file->name()));
       if (status.exists && !platform::mayReplaceIn(folder_, file->name(), status)) {
         const int error = errno;
         throw FileError(
@@ -45,7 +47,10 @@ class OldResults {
                 (error == EPERM ? " (another user's file in a folder with the sticky bit)" : ""));
       }
     }
-    for (ResultFile* file : files) kept_.push_back({file->name(), keep(file->name())});
+    std::size_t i = 0;
+    for (ResultFile* file : files) {
+      kept_.push_back({file->name(), keep(file->name(), statuses[i++])});
+    }
   }
 
   // Removes the second names that are left; returns false when one could not be removed (on
@@ -93,9 +98,10 @@ class OldResults {
     std::filesystem::path backup;  // empty when there was no old result
   };
 
-  // Returns the second name given to the result `name`, or an empty path when there is none.
-  std::filesystem::path keep(const std::filesystem::path& name) const {
-    const platform::FileStatus status = platform::fileStatus(folder_, name);
+  // Returns the second name given to the result `name`, whose status is `status`, or an empty
+  // path when there is none.
+  std::filesystem::path keep(const std::filesystem::path& name,
+                             const platform::FileStatus& status) const {
     if (!status.exists) return {};
     const std::string shown = platform::pathText(folder_.pathOf(name));
     if (status.is_folder) throw FileError(shown, platform::describeError(EISDIR));
