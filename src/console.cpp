@@ -11,11 +11,7 @@ std::size_t cutShortTail(std::string_view bytes) {
   for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
     const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
     if ((byte & 0xc0) == 0x80) continue;  // a continuation byte: the lead is further back
-    const std::size_t length = (byte >= 0xf0 && byte <= 0xf4)   ? 4
-                               : (byte >= 0xe0 && byte <= 0xef) ? 3
-                               : (byte >= 0xc2 && byte <= 0xdf) ? 2
-                                                                : 1;
-    return length > back ? back : 0;
+    return utf8LengthAfterLead(byte) > back ? back : 0;
   }
   return 0;
 }

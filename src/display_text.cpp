@@ -2,29 +2,25 @@
 
 #include <vector>
 
+std::size_t utf8LengthAfterLead(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xc2 && lead <= 0xdf) return 2;
+  if (lead >= 0xe0 && lead <= 0xef) return 3;
+  if (lead >= 0xf0 && lead <= 0xf4) return 4;
+  return 0;
+}
+
 std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at) {
   const auto byte = [&](std::size_t i) {
     return at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0u;
   };
   const unsigned lead = byte(0);
-  if (lead < 0x80) return 1;
-  // The lead byte gives the length and the range of the second byte (no overlong forms, no
-  // surrogates, nothing above U+10FFFF); the others are 0x80 to 0xbf.
-  std::size_t length = 0;
-  unsigned low = 0x80, high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    low = lead == 0xe0 ? 0xa0 : 0x80;
-    high = lead == 0xed ? 0x9f : 0xbf;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    low = lead == 0xf0 ? 0x90 : 0x80;
-    high = lead == 0xf4 ? 0x8f : 0xbf;
-  } else {
-    return 0;
-  }
+  const std::size_t length = utf8LengthAfterLead(static_cast<unsigned char>(lead));
+  if (length <= 1) return length;
+  // The lead byte also gives the range of the second byte (no overlong forms, no surrogates,
+  // nothing above U+10FFFF); the others are 0x80 to 0xbf.
+  const unsigned low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+  const unsigned high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
   if (byte(1) < low || byte(1) > high) return 0;
   for (std::size_t i = 2; i < length; ++i) {
     if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// Returns the length of the UTF-8 sequence that `lead` begins (1 for ASCII), or 0 when no valid
+// sequence begins with it.
+std::size_t utf8LengthAfterLead(unsigned char lead);
+
 // Returns the length of the valid UTF-8 sequence at `bytes[at]` (1 for ASCII), or 0 when the
 // byte there does not begin one, or begins one that `bytes` cuts short. Requires at < size.
 std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at);
