@@ -8,6 +8,11 @@ fail() {
   exit 1
 }
 
+# Succeeds when grep, given these arguments, finds a line in its input. It reads the whole input,
+# unlike grep -q, so the command before it in a pipe is never killed by SIGPIPE, which pipefail
+# would count as a failure.
+holds() { grep "$@" >/dev/null; }
+
 # Installs those of the Debian packages named that are missing.
 install_missing() {
   local missing=() package
@@ -79,7 +84,7 @@ why_32bit_wine_cannot_run() {
   fi
   rm -rf "$probe"
   if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    dpkg --print-foreign-architectures | holds -x i386 || dpkg --add-architecture i386
     if ! { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y wine32:i386; } >&2
     then
       echo "32-bit Wine (wine32:i386) could not be installed"
@@ -106,8 +111,8 @@ why_32bit_wine_cannot_run() {
 # imports only DLLs that every Windows has.
 check_windows_program() {
   local program=$1 format=$2
-  objdump -f "$program" | grep -q "file format $format" || fail "$program is not $format"
-  file "$program" | grep -q 'stripped' || fail "$program is not stripped"
+  objdump -f "$program" | holds "file format $format" || fail "$program is not $format"
+  file "$program" | holds 'stripped' || fail "$program is not stripped"
   local dll
   for dll in $(objdump -p "$program" | awk '/DLL Name:/ { print $3 }'); do
     case ${dll,,} in
@@ -116,10 +121,10 @@ check_windows_program() {
     esac
   done
   # Its resources: the version information that Explorer shows, and the manifest.
-  strings -el "$program" | grep -qx ProductName || fail "$program has no version information"
+  strings -el "$program" | holds -x ProductName || fail "$program has no version information"
   local setting
   for setting in 'level="asInvoker"' '>true</longPathAware>' 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
-    strings "$program" | grep -qF "$setting" || fail "$program's manifest lacks $setting"
+    strings "$program" | holds -F "$setting" || fail "$program's manifest lacks $setting"
   done
   echo "$program: $format, stripped, version information and manifest, imports $(objdump -p "$program" | awk '/DLL Name:/ { printf "%s ", $3 }')"
 }
@@ -149,14 +154,14 @@ check_install() {
     share/doc/klasyfikator/copyright share/bash-completion/completions/klasyfikator; do
     [[ -f $prefix/$file ]] || fail "cmake --install did not install $file"
   done
-  file "$prefix/bin/klasyfikator" | grep -q ', stripped' || fail "cmake --install installed an unstripped program"
+  file "$prefix/bin/klasyfikator" | holds ', stripped' || fail "cmake --install installed an unstripped program"
   "$prefix/bin/klasyfikator" --version
   local warnings
   warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "the man page draws warnings: $warnings"
-  ! MANWIDTH=80 man -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>/dev/null | grep -q -- '-‐\|[a-z]‐[a-z]*-' ||
+  ! MANWIDTH=80 man -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>/dev/null | holds -- '-‐\|[a-z]‐[a-z]*-' ||
     fail "the man page hyphenates words"
-  MANWIDTH=80 man -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>/dev/null | grep -qF "$prefix/share/doc/klasyfikator" ||
+  MANWIDTH=80 man -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>/dev/null | holds -F "$prefix/share/doc/klasyfikator" ||
     fail "the man page's SEE ALSO does not name where the README was installed"
   bash -c "source '$prefix/share/bash-completion/completions/klasyfikator' &&
     COMP_WORDS=(klasyfikator --su); COMP_CWORD=1; _klasyfikator && [[ \${COMPREPLY[*]} == --summary ]]" ||
@@ -174,7 +179,7 @@ check_packages() {
   local deb=$folder/klasyfikator_${version}_amd64.deb
   local tgz=$folder/klasyfikator-$version-Linux.tar.gz
   local zip=$folder/klasyfikator-$version-win32.zip
-  dpkg-deb --info "$deb" | grep -q 'Depends: libc6' || fail "$deb has no dependencies"
+  dpkg-deb --info "$deb" | holds 'Depends: libc6' || fail "$deb has no dependencies"
   expect_entries "$deb" "$(dpkg-deb --contents "$deb" | awk '{ print $6 }')" \
     ./usr/bin/klasyfikator ./usr/share/man/man1/klasyfikator.1.gz \
     ./usr/share/doc/klasyfikator/README.md ./usr/share/doc/klasyfikator/copyright \
@@ -197,7 +202,7 @@ check_packages() {
   echo "the .deb's program gives the native program's results"
   tar xzf "$tgz" -C "$unpacked"
   local static=$unpacked/klasyfikator-$version-Linux/bin/klasyfikator
-  file "$static" | grep -q 'statically linked' || fail "the .tar.gz's program is not static"
+  file "$static" | holds 'statically linked' || fail "the .tar.gz's program is not static"
   ! objdump -T "$static" >/dev/null 2>&1 || [[ -z $(objdump -T "$static" | grep GLIBC_) ]] ||
     fail "the .tar.gz's program asks for versions of the C library: $(objdump -T "$static" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)"
   same_results_as_native "$static"
