@@ -18,8 +18,9 @@ std::atomic<const TemporaryFile*> registered[TemporaryFile::kMaxFiles];
 }  // namespace
 
 void removeRegistered() {
-  for (auto& slot : registered) {
-    if (const TemporaryFile* file = slot.load()) {
+  // Latest first: a run's record, registered before the files it lists, outlasts them.
+  for (int slot = TemporaryFile::kMaxFiles - 1; slot >= 0; --slot) {
+    if (const TemporaryFile* file = registered[slot].load()) {
       platform::removeFileOnInterrupt(file->folder_, file->name_);
     }
   }

@@ -1,120 +1,159 @@
 #include "interrupted_runs.hpp"
 
-#include <charconv>
-#include <map>
-#include <optional>
+#include <cerrno>
 
 #include "display_text.hpp"
-#include "platform.hpp"
-#include "result_file.hpp"
+#include "scratch_names.hpp"
 
 namespace {
 
-// A file that stands in for a result for a while.
-struct StandIn {
-  std::string_view result;  // the result's name
-  std::string kind;         // "tmp", "old" or "done"
-  unsigned long process;
-  std::filesystem::path name;  // its own
-};
-
-// Returns the stand-in that `file_name` names ("NAME.KIND-PID-N" for one of `names`), if any.
-std::optional<StandIn> standInOf(const std::string& file_name,
-                                 std::initializer_list<std::string_view> names) {
-  for (const std::string_view name : names) {
-    if (!std::string_view(file_name).starts_with(std::string(name) + ".")) continue;
-    const std::string_view rest = std::string_view(file_name).substr(name.size() + 1);
-    const std::size_t dash = rest.find('-');
-    const std::size_t second_dash = rest.find('-', dash + 1);
-    if (dash == std::string_view::npos || second_dash == std::string_view::npos) continue;
-    const std::string_view kind = rest.substr(0, dash);
-    if (kind != "tmp" && kind != "old" && kind != "done") continue;
-    unsigned long process = 0;
-    const char* first = rest.data() + dash + 1;
-    const char* last = rest.data() + second_dash;
-    if (std::from_chars(first, last, process).ptr != last) continue;
-    return StandIn{name, std::string(kind), process, {}};
-  }
-  return std::nullopt;
+bool exists(const platform::Folder& folder, const std::filesystem::path& name) {
+  return platform::fileStatus(folder, name).exists;
 }
 
-// What one run left.
-struct Leftovers {
-  std::vector<StandIn> temporary;
-  std::vector<StandIn> old;
-  std::vector<std::filesystem::path> marks;  // any says it was done
+// Removes `name` from `folder` when it is there; returns "; PATH could not be removed (reason)"
+// when it stays.
+std::string removeIfThere(const platform::Folder& folder, const std::filesystem::path& name) {
+  if (!exists(folder, name) || platform::removeFile(folder, name)) return {};
+  return "; " + platform::pathText(folder.pathOf(name)) + " could not be removed (" +
+         platform::describeError(errno) + ")";
+}
+
+// Returns the bytes of the open file `file`, or nothing when they can't be read.
+std::optional<std::string> readAll(platform::Descriptor file) {
+  std::string bytes;
+  char buffer[4096];
+  for (long count; (count = platform::readSome(file, buffer, sizeof buffer)) != 0;) {
+    if (count < 0) return std::nullopt;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
+// How a killed run's placement is to end, as far as its record and its files tell.
+enum class Ending { kDiscard, kUndo, kFinish };
+
+Ending endingOf(const platform::Folder& folder, const RecordContents& record) {
+  if (!record.had_old) return Ending::kDiscard;  // it never began to put its results in place
+  if (record.undo || exists(folder, record.results.back().temporary)) return Ending::kUndo;
+  return Ending::kFinish;  // its last new result had gone in
+}
+
+// What ending one killed run's record came to.
+struct Ended {
+  std::string note;          // without the folder's name
+  bool record_done = false;  // nothing it lists is left to do: the record may go
+  bool blocks_placement = false;
+  bool only_the_record = false;  // the note is about removing the record alone
 };
 
-// Renames each of `files` over its result in `folder`, as far as it can.
-void putInPlace(const platform::Folder& folder, const std::vector<StandIn>& files) {
-  for (const StandIn& file : files) {
-    if (platform::renameReplacing(folder, file.name, std::filesystem::path(file.result)) &&
-        platform::fileStatus(folder, file.name).exists) {
-      // Still there: a second name of the result itself, which POSIX's rename leaves alone.
-      platform::removeFile(folder, file.name);
+Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
+             const std::string& record_path) {
+  const std::string again = "; the next run tries again";
+  if (parsed.kind == ParsedRecord::Kind::kCut) {
+    return {"note: removed " + record_path + ", left by a run killed before it wrote anything",
+            true, false, true};
+  }
+  if (parsed.kind == ParsedRecord::Kind::kForeign) {
+    return {"warning: " + record_path + " lists files this program doesn't make; left alone"};
+  }
+  const RecordContents& record = parsed.contents;
+  switch (endingOf(folder, record)) {
+    case Ending::kDiscard: {
+      std::string left;
+      for (const RecordedResult& names : record.results) left += removeIfThere(folder, names.temporary);
+      if (!left.empty()) {
+        return {"warning: could not remove all the files of a run that was killed" + left + again};
+      }
+      return {"note: removed the unfinished results of a run that was killed", true};
+    }
+    case Ending::kUndo: {
+      const std::string not_back = undoPlacement(folder, record.results, *record.had_old);
+      if (!not_back.empty()) {
+        return {"warning: could not put back all the results that a run that was killed had "
+                "replaced" + not_back + again,
+                false, true};
+      }
+      return {"note: put back the results that a run that was killed had begun to replace", true};
+    }
+    case Ending::kFinish: {
+      const std::string left = finishPlacement(folder, record.results);
+      if (!left.empty()) {
+        return {"warning: finished putting in place the results of a run that was killed, but" +
+                left.substr(1) + again};
+      }
+      return {"note: finished putting in place the results of a run that was killed", true};
     }
   }
-}
-
-// Removes each of `files` from `folder`, as far as it can; returns whether all are gone.
-bool removeAll(const platform::Folder& folder, const std::vector<StandIn>& files) {
-  bool all_gone = true;
-  for (const StandIn& file : files) all_gone = platform::removeFile(folder, file.name) && all_gone;
-  return all_gone;
-}
-
-// Finishes or undoes what the run `process` left in `folder`; returns a note on it.
-std::string recover(const platform::Folder& folder, unsigned long process, const Leftovers& left) {
-  const std::string number = "(process " + std::to_string(process) + ")";
-  const std::string run = "a run that was killed " + number;
-  std::string note;
-  if (!left.marks.empty()) {
-    removeAll(folder, left.temporary);
-    const std::string what =
-        "the old results' second names that an earlier run " + number + " left once done";
-    // The mark stays with any that can't go yet (on Windows: held open by another program).
-    if (!removeAll(folder, left.old)) return "could not yet remove " + what;
-    note = "removed " + what;
-  } else if (!left.old.empty() && !left.temporary.empty()) {
-    putInPlace(folder, left.temporary);  // all were written: it was putting them in place
-    removeAll(folder, left.old);
-    note = "finished putting in place the results of " + run;
-  } else if (!left.old.empty()) {
-    putInPlace(folder, left.old);  // it had failed to put its old results back
-    note = "put back the results that " + run + " or failed had replaced";
-  } else {
-    removeAll(folder, left.temporary);
-    note = "removed the temporary files of " + run;
-  }
-  for (const auto& mark : left.marks) platform::removeFile(folder, mark);
-  return note;
+  return {};
 }
 
 }  // namespace
 
-std::filesystem::path placementMark(const std::filesystem::path& first_result) {
-  return siblingName(first_result, "done", 0);
+std::string undoPlacement(const platform::Folder& folder,
+                          const std::vector<RecordedResult>& results,
+                          const std::vector<bool>& had_old) {
+  std::string not_back;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const RecordedResult& names = results[i];
+    if (had_old[i]) {
+      if (exists(folder, names.backup) &&
+          !platform::renameReplacing(folder, names.backup, names.result)) {
+        not_back += "; the old " + platform::pathText(names.result) + " is kept as " +
+                    platform::pathText(folder.pathOf(names.backup)) + " (" +
+                    platform::describeError(errno) + ")";
+      }
+    } else if (!exists(folder, names.temporary)) {  // it had put its new result in place
+      not_back += removeIfThere(folder, names.result);
+    }
+  }
+  if (!not_back.empty()) return not_back;
+  // The last result's temporary file goes last: while it is there, a repeat undoes.
+  for (const RecordedResult& names : results) not_back += removeIfThere(folder, names.temporary);
+  return not_back;
 }
 
-std::vector<std::string> recoverInterruptedRuns(const platform::Folder& folder,
-                                                std::initializer_list<std::string_view> names) {
-  std::map<unsigned long, Leftovers> runs;
+std::string finishPlacement(const platform::Folder& folder,
+                            const std::vector<RecordedResult>& results) {
+  std::string left;
+  for (const RecordedResult& names : results) {
+    left += removeIfThere(folder, names.backup);
+    left += removeIfThere(folder, names.temporary);
+  }
+  return left;
+}
+
+Recovery recoverInterruptedRuns(const platform::Folder& folder,
+                                const std::vector<std::filesystem::path>& result_names,
+                                std::string_view own_token) {
+  Recovery recovery;
+  const std::string shown = quotedFileName(folder.shown()) + ": ";
   for (const std::filesystem::path& name : platform::fileNames(folder)) {
-    std::optional<StandIn> stand_in = standInOf(platform::pathText(name), names);
-    if (!stand_in || stand_in->process == platform::processId() ||
-        platform::processRuns(stand_in->process)) {
+    const std::optional<std::string> token = scratch_names::tokenOfRecord(platform::pathText(name));
+    if (!token || *token == own_token) continue;
+    const platform::Descriptor file = platform::openUnlessHeld(folder, name);
+    const std::string record_path = platform::pathText(folder.pathOf(name));
+    if (file < 0) {
+      if (errno != EBUSY && errno != ENOENT) {  // held: its run still runs
+        recovery.notes.push_back(shown + "warning: " + record_path + " can't be read (" +
+                                 platform::describeError(errno) + "); left alone");
+      }
       continue;
     }
-    stand_in->name = name;
-    Leftovers& left = runs[stand_in->process];
-    if (stand_in->kind == "tmp") left.temporary.push_back(*stand_in);
-    if (stand_in->kind == "old") left.old.push_back(*stand_in);
-    if (stand_in->kind == "done") left.marks.push_back(name);
+    const std::optional<std::string> bytes = readAll(file);
+    const Ended ended =
+        bytes ? endRun(folder, parseRecord(*bytes, *token, result_names), record_path)
+              : Ended{"warning: " + record_path + " can't be read (" +
+                      platform::describeError(errno) + "); left alone"};
+    std::string note = ended.note;
+    if (ended.record_done && !platform::removeFile(folder, name)) {
+      const std::string failure =
+          record_path + " could not be removed (" + platform::describeError(errno) + ")";
+      note = ended.only_the_record ? "warning: " + failure : note + "; but " + failure;
+    }
+    platform::close(file);
+    recovery.notes.push_back(shown + note);
+    if (ended.blocks_placement) recovery.blocks_placement = ended.note;
   }
-  std::vector<std::string> notes;
-  const std::string shown = quotedFileName(folder.shown());
-  for (const auto& [process, left] : runs) {
-    notes.push_back(shown + ": note: " + recover(folder, process, left));
-  }
-  return notes;
+  return recovery;
 }

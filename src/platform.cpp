@@ -41,6 +41,10 @@ Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
   return injectedFault(Call::kOpen) ? -1 : native::createNew(folder, name);
 }
 
+Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
+  return injectedFault(Call::kOpen) ? -1 : native::createHeld(folder, name);
+}
+
 long readSome(Descriptor file, char* buffer, std::size_t capacity) {
   return injectedFault(Call::kRead) ? -1 : native::readSome(file, buffer, clampTransfer(capacity));
 }
@@ -66,11 +70,6 @@ bool close(Descriptor file) {
 bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
                      const std::filesystem::path& to) {
   return !injectedFault(Call::kRename) && native::renameReplacing(folder, from, to);
-}
-
-bool hardLink(const Folder& folder, const std::filesystem::path& existing,
-              const std::filesystem::path& link) {
-  return !injectedFault(Call::kLink) && native::hardLink(folder, existing, link);
 }
 
 bool syncFolder(const Folder& folder) {

@@ -28,7 +28,7 @@ inline constexpr std::string_view kLineEnd = "\n";
 using Descriptor = int;
 
 // The I/O calls that a test can make fail, one kind each.
-enum class Call { kOpen, kRead, kWrite, kClose, kRename, kSync, kLink, kTruncate };
+enum class Call { kOpen, kRead, kWrite, kClose, kRename, kSync, kTruncate };
 
 // A test's way to make I/O calls fail: asked before each call of a kind above, it returns 0 to
 // let the call go ahead, or the error number that the call is to fail with. It may be asked from
@@ -87,6 +87,18 @@ class Folder {
 // the name is taken). On Windows the file may be removed while it is open.
 Descriptor createNew(const Folder& folder, const std::filesystem::path& name);
 
+// Creates the file `name` in `folder`, which must not exist yet, for reading and writing bytes
+// exactly as given, readable by all (a run's record names no secret) and writable by its owner,
+// and holds it until it is closed: meanwhile openUnlessHeld() fails on it in every process, and
+// the system stops holding it when this process ends, however it ends. Returns -1 on failure,
+// also when the file system can't hold files (then nothing is left behind).
+Descriptor createHeld(const Folder& folder, const std::filesystem::path& name);
+
+// Opens the file `name` in `folder` for reading and holds it as createHeld() does, unless another
+// holds it; returns -1 on failure, with errno EBUSY when another holds it (or may: when the file
+// system can't tell).
+Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name);
+
 // Reads up to `capacity` bytes; returns how many, 0 at the end of the file, -1 on failure.
 long readSome(Descriptor file, char* buffer, std::size_t capacity);
 
@@ -141,10 +153,6 @@ bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name, const
 bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
                      const std::filesystem::path& to);
 
-// Makes `link` a second name of the file `existing`, both in `folder`; returns false on failure.
-bool hardLink(const Folder& folder, const std::filesystem::path& existing,
-              const std::filesystem::path& link);
-
 // Removes the file `name` from `folder`; returns false on failure.
 bool removeFile(const Folder& folder, const std::filesystem::path& name);
 
@@ -195,12 +203,5 @@ ConsoleFacts consoleFacts();
 // Returns the system's description of the error number `error`; safe from any thread. On Windows
 // EBUSY stands for a file in use by another program, and says so.
 std::string describeError(int error);
-
-// Returns a number that tells this process from the others running now.
-unsigned long processId();
-
-// Returns false when no process with the number `id` runs now; true when one does, or when that
-// can't be told.
-bool processRuns(unsigned long id);
 
 }  // namespace platform

@@ -22,6 +22,7 @@ namespace native {
 
 Descriptor openForReading(const std::filesystem::path& path);
 Descriptor createNew(const Folder& folder, const std::filesystem::path& name);
+Descriptor createHeld(const Folder& folder, const std::filesystem::path& name);
 long readSome(Descriptor file, char* buffer, std::size_t capacity);
 long writeSome(Descriptor file, const char* bytes, std::size_t size);
 bool truncateFile(Descriptor file, std::uint64_t size);
@@ -29,8 +30,6 @@ bool syncFile(Descriptor file);
 bool close(Descriptor file);
 bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
                      const std::filesystem::path& to);
-bool hardLink(const Folder& folder, const std::filesystem::path& existing,
-              const std::filesystem::path& link);
 bool syncFolder(const Folder& folder);
 
 }  // namespace native

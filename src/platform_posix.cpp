@@ -78,15 +78,30 @@ bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
   return ::renameat(at, from.c_str(), at, to.c_str()) == 0;
 }
 
-bool hardLink(const Folder& folder, const std::filesystem::path& existing,
-              const std::filesystem::path& link) {
+Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
   const Descriptor at = FolderAccess::descriptor(folder);
-  return ::linkat(at, existing.c_str(), at, link.c_str(), 0) == 0;
+  const Descriptor file =
+      ::openat(at, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0644);
+  if (file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0) return file;
+  const int error = errno;  // a file system without locks: a record no one could trust
+  ::unlinkat(at, name.c_str(), 0);
+  ::close(file);
+  errno = error;
+  return -1;
 }
 
 bool syncFolder(const Folder& folder) { return ::fsync(FolderAccess::descriptor(folder)) == 0; }
 
 }  // namespace native
+
+Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name) {
+  const Descriptor file =
+      ::openat(FolderAccess::descriptor(folder), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0) return file;
+  ::close(file);
+  errno = EBUSY;  // held, or the file system can't tell: either way not to be touched
+  return -1;
+}
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
@@ -215,12 +230,6 @@ ConsoleFacts consoleFacts() { return {}; }
 std::string describeError(int error) {
   char buffer[256] = {};
   return errorText(::strerror_r(error, buffer, sizeof buffer), buffer);
-}
-
-unsigned long processId() { return static_cast<unsigned long>(::getpid()); }
-
-bool processRuns(unsigned long id) {
-  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
 }
 
 }  // namespace platform

@@ -93,6 +93,18 @@ bool deleteFile(const std::filesystem::path& path) {
   return ::DeleteFileW(path.c_str()) != 0;
 }
 
+// Returns a descriptor for the handle `file` as _open_osfhandle makes one with `flags`, or -1,
+// with errno set, when `file` is invalid or has none.
+Descriptor descriptorOf(HANDLE file, int flags) {
+  if (file == INVALID_HANDLE_VALUE) {
+    failWithLastError();
+    return -1;
+  }
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
+  if (descriptor < 0) ::CloseHandle(file);
+  return descriptor;
+}
+
 }  // namespace
 
 namespace native {
@@ -105,10 +117,7 @@ Descriptor openForReading(const std::filesystem::path& path) {
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file != INVALID_HANDLE_VALUE;
   });
-  if (!opened) return -1;
-  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-  if (descriptor < 0) ::CloseHandle(file);
-  return descriptor;
+  return opened ? descriptorOf(file, _O_RDONLY) : -1;
 }
 
 Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
@@ -116,13 +125,7 @@ Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
   const HANDLE file =
       ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    failWithLastError();
-    return -1;
-  }
-  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-  if (descriptor < 0) ::CloseHandle(file);
-  return descriptor;
+  return descriptorOf(file, _O_WRONLY);
 }
 
 long readSome(Descriptor file, char* buffer, std::size_t capacity) {
@@ -157,17 +160,25 @@ bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
   });
 }
 
-bool hardLink(const Folder& folder, const std::filesystem::path& existing,
-              const std::filesystem::path& link) {
-  return retryWhileInUse([&] {
-    return ::CreateHardLinkW(folder.pathOf(link).c_str(), folder.pathOf(existing).c_str(),
-                             nullptr) != 0;
-  });
+Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
+  // Shared for deletion alone: no other process may open it while this one holds it, and an
+  // interrupted run can still remove it.
+  const HANDLE file = ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+  return descriptorOf(file, _O_RDWR | _O_APPEND);
 }
 
 bool syncFolder(const Folder&) { return true; }
 
 }  // namespace native
+
+Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name) {
+  // No retries: a record that is held belongs to a run that is still running.
+  const HANDLE file = ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ, FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  return descriptorOf(file, _O_RDONLY);
+}
 
 std::vector<std::string> commandLineArguments(int, char**) {
   int count = 0;
@@ -343,16 +354,6 @@ std::string describeError(int error) {
   char text[256] = {};
   ::strerror_s(text, sizeof text, error);
   return text;
-}
-
-unsigned long processId() { return static_cast<unsigned long>(::_getpid()); }
-
-bool processRuns(unsigned long id) {
-  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
-  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
-  const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  ::CloseHandle(process);
-  return runs;
 }
 
 }  // namespace platform

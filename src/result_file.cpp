@@ -4,32 +4,13 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-// How many names the constructor tries before it gives up on finding an unused one.
-constexpr int kTemporaryNameAttempts = 100;
-
-}  // namespace
-
-std::filesystem::path siblingName(const std::filesystem::path& name, std::string_view kind,
-                                  int attempt) {
-  std::string suffix = ".";
-  suffix.append(kind).append("-").append(std::to_string(platform::processId()));
-  suffix.append("-").append(std::to_string(attempt));
-  std::filesystem::path sibling = name;
-  sibling += suffix;
-  return sibling;
-}
-
-ResultFile::ResultFile(const platform::Folder& folder, std::filesystem::path name)
-    : folder_(folder), name_(std::move(name)) {
+ResultFile::ResultFile(const platform::Folder& folder, std::filesystem::path name,
+                       std::filesystem::path temporary)
+    : folder_(folder), name_(std::move(name)), temporary_(std::move(temporary)) {
   // A signal that comes before the temporary file is registered waits until it is.
   const interrupt_cleanup::Deferral deferral;
-  for (int attempt = 0; file_ < 0; ++attempt) {
-    temporary_ = siblingName(name_, "tmp", attempt);
-    file_ = platform::createNew(folder_, temporary_);
-    if (file_ < 0 && (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts)) fail(errno);
-  }
+  file_ = platform::createNew(folder_, temporary_);
+  if (file_ < 0) fail(errno);
   registration_.emplace(folder_, temporary_);
 }
 

@@ -1,5 +1,5 @@
 // Writing a result file whole or not at all: the bytes go to a new temporary file beside it,
-// which placeTogether() (result_set.hpp) puts in place of the result once all is written.
+// which a ResultSet (result_set.hpp) puts in place of the result once all is written.
 #pragma once
 
 #include <filesystem>
@@ -10,18 +10,13 @@
 #include "interrupt_cleanup.hpp"
 #include "platform.hpp"
 
-// Returns the name "NAME.KIND-PID-N" ("PID" this process's number): the `attempt`th name for a
-// file that stands in for the file `name` for a while, such as its temporary ("tmp") or its old
-// version ("old").
-std::filesystem::path siblingName(const std::filesystem::path& name, std::string_view kind,
-                                  int attempt);
-
 class ResultFile final : public ByteSink {
  public:
-  // Creates the temporary file "NAME.tmp-PID-N" in `folder` for the result file `name` there,
+  // Creates the temporary file `temporary` in `folder` for the result file `name` there,
   // readable and writable by its owner alone, removed should the process be interrupted. Throws
   // FileError naming the result file when it can't. Requires that `folder` outlives this object.
-  ResultFile(const platform::Folder& folder, std::filesystem::path name);
+  ResultFile(const platform::Folder& folder, std::filesystem::path name,
+             std::filesystem::path temporary);
   // Removes the temporary file unless it has been put in place.
   ~ResultFile();
   ResultFile(const ResultFile&) = delete;

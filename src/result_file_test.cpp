@@ -25,15 +25,14 @@ TEST(ResultFile, WritesBesideTheResultUntilPutInPlace) {
   ScratchFolder folder;
   writeFile(folder / "out.txt", "old");
   const platform::Folder open_folder(folder.path());
-  ResultFile file(open_folder, "out.txt");
-  file.write("new ");
-  file.write("content");
-  file.close(false);
-  EXPECT_EQ(readFile(folder / "out.txt"), "old");
-  EXPECT_EQ(readFile(folder.path() / file.temporaryName()), "new content");
-  EXPECT_EQ(file.temporaryName().string().rfind("out.txt.tmp-", 0), 0u);
-  placeTogether({&file}, open_folder, false, nullptr);
-  EXPECT_EQ(readFile(folder / "out.txt"), "new content");
+  {
+    ResultFile file(open_folder, "out.txt", "out.txt.new");
+    file.write("new ");
+    file.write("content");
+    file.close(false);
+    EXPECT_EQ(readFile(folder / "out.txt"), "old");
+    EXPECT_EQ(readFile(folder / "out.txt.new"), "new content");
+  }
   EXPECT_EQ(folder.listing(), "out.txt ");
 }
 
@@ -42,8 +41,8 @@ TEST(ResultFile, LeavesNothingBehindWhenAbandoned) {
   writeFile(folder / "kept.txt", "old");
   {
     const platform::Folder open_folder(folder.path());
-    ResultFile kept(open_folder, "kept.txt");
-    ResultFile fresh(open_folder, "fresh.txt");
+    ResultFile kept(open_folder, "kept.txt", "kept.txt.new");
+    ResultFile fresh(open_folder, "fresh.txt", "fresh.txt.new");
     kept.write("half-written");
     fresh.write("half-written");
   }
@@ -57,7 +56,7 @@ TEST(ResultFile, FailsToStartWhereItCantAndNamesTheResultFile) {
   platform::setFaultInjector(
       [](platform::Call call) { return call == platform::Call::kOpen ? EIO : 0; });
   try {
-    ResultFile file(open_folder, "out.txt");
+    ResultFile file(open_folder, "out.txt", "out.txt.new");
     ADD_FAILURE() << "expected a FileError";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()),
@@ -77,10 +76,11 @@ unsigned modeOf(const std::filesystem::path& path) {
 TEST(ResultFile, GetsThePermissionsOfAPlainCreateWhenNew) {
   ScratchFolder folder;
   const mode_t old_mask = ::umask(027);
-  const platform::Folder open_folder(folder.path());
-  ResultFile file(open_folder, "out.txt");
-  file.close(false);
-  placeTogether({&file}, open_folder, false, nullptr);
+  {
+    const platform::Folder open_folder(folder.path());
+    ResultSet set(open_folder, {"out.txt"}, false, nullptr);
+    set.place();
+  }
   ::umask(old_mask);
   EXPECT_EQ(modeOf(folder / "out.txt"), 0640u);
 }
@@ -93,11 +93,12 @@ TEST(ResultFile, KeepsThePermissionsAndOwnerOfTheResultItReplaces) {
   if (may_give_away) {
     ASSERT_EQ(::chown((folder / "out.txt").c_str(), 4321, 4322), 0);
   }
-  const platform::Folder open_folder(folder.path());
-  ResultFile file(open_folder, "out.txt");
-  file.write("new");
-  file.close(true);
-  placeTogether({&file}, open_folder, true, nullptr);
+  {
+    const platform::Folder open_folder(folder.path());
+    ResultSet set(open_folder, {"out.txt"}, true, nullptr);
+    set.file(0).write("new");
+    set.place();
+  }
   EXPECT_EQ(readFile(folder / "out.txt"), "new");
   EXPECT_EQ(modeOf(folder / "out.txt"), 0600u);
   if (may_give_away) {
@@ -120,7 +121,7 @@ TEST(ResultFile, ReportsAFailedWriteAndLeavesNothingBehind) {
   ::setrlimit(RLIMIT_FSIZE, &small);
   {
     const platform::Folder open_folder(folder.path());
-    ResultFile file(open_folder, "out.txt");
+    ResultFile file(open_folder, "out.txt", "out.txt.new");
     EXPECT_THROW(file.write(std::string(1000, '1')), FileError);
   }
   ::setrlimit(RLIMIT_FSIZE, &old_limit);

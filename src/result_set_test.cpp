@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <memory>
 #include <string>
 
 #include "platform.hpp"
+#include "scratch_names.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -16,112 +16,174 @@ using testing_support::readFile;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
-// Three results in one folder, written and closed, ready to be put in place.
-struct ThreeResults {
-  explicit ThreeResults(const ScratchFolder& scratch, const std::string& content)
-      : folder(scratch.path()) {
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-      files.push_back(std::make_unique<ResultFile>(folder, name));
-      files.back()->write(content);
-      files.back()->close(false);
-    }
-  }
-  void place(bool sync = false) {
-    placeTogether({files[0].get(), files[1].get(), files[2].get()}, folder, sync, nullptr);
-  }
-  platform::Folder folder;
-  std::vector<std::unique_ptr<ResultFile>> files;
-};
+const std::vector<std::filesystem::path> kNames = {"a.txt", "b.txt", "c.txt"};
 
-TEST(PlaceTogether, ReplacesOldResultsAndCreatesNewOnes) {
-  ScratchFolder folder;
-  writeFile(folder / "b.txt", "old");
-  {
-    ThreeResults results(folder, "new");
-    results.place(true);
-  }
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(folder / name), "new");
-  EXPECT_EQ(folder.listing(), "a.txt b.txt c.txt ");
+// Writes `content` into each file of `set`.
+void writeAll(ResultSet& set, const std::string& content) {
+  for (std::size_t i = 0; i < kNames.size(); ++i) set.file(i).write(content);
 }
 
-TEST(PlaceTogether, ReplacesNoneWhenAnyResultIsAFolder) {
+void placeNew(const platform::Folder& folder, bool sync = false) {
+  ResultSet set(folder, kNames, sync, nullptr);
+  writeAll(set, "new");
+  set.place();
+}
+
+TEST(ResultSet, ReplacesOldResultsAndCreatesNewOnes) {
+  ScratchFolder scratch;
+  writeFile(scratch / "b.txt", "old");
+  for (const bool sync : {false, true}) {
+    placeNew(platform::Folder(scratch.path()), sync);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(scratch / name), "new");
+    EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
+  }
+}
+
+TEST(ResultSet, ReplacesNoneWhenAnyResultIsAFolder) {
   for (const char* blocked : {"a.txt", "b.txt", "c.txt"}) {
-    ScratchFolder folder;
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(folder / name, "old");
-    std::filesystem::remove(folder / blocked);
-    std::filesystem::create_directory(folder / blocked);
+    ScratchFolder scratch;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(scratch / name, "old");
+    std::filesystem::remove(scratch / blocked);
+    std::filesystem::create_directory(scratch / blocked);
     try {
-      ThreeResults results(folder, "new");
-      results.place();
+      placeNew(platform::Folder(scratch.path()));
       ADD_FAILURE() << "replaced a folder: " << blocked;
     } catch (const FileError& error) {
-      EXPECT_EQ(std::string(error.what()), (folder / blocked).string() + ": Is a directory");
+      EXPECT_EQ(std::string(error.what()), (scratch / blocked).string() + ": Is a directory");
     }
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
       if (name != std::string(blocked)) {
-        EXPECT_EQ(readFile(folder / name), "old") << name;
+        EXPECT_EQ(readFile(scratch / name), "old") << name;
       }
     }
-    EXPECT_EQ(folder.listing(), "a.txt b.txt c.txt ") << blocked;
+    EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ") << blocked;
   }
 }
 
-TEST(PlaceTogether, TheLaterOfTwoSetsForTheSameResultsWins) {
-  ScratchFolder folder;
-  ThreeResults first(folder, "first");
-  ThreeResults second(folder, "second");
+TEST(ResultSet, TheLaterOfTwoSetsForTheSameResultsWins) {
+  ScratchFolder scratch;
+  const platform::Folder folder(scratch.path());
+  ResultSet first(folder, kNames, false, nullptr);
+  ResultSet second(folder, kNames, false, nullptr);
+  writeAll(first, "first");
+  writeAll(second, "second");
   first.place();
   second.place();
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(folder / name), "second");
-  EXPECT_EQ(folder.listing(), "a.txt b.txt c.txt ");
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(scratch / name), "second");
+  EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
 }
 
-// Lets the first rename go ahead and fails every later one, as a failing disk might.
+// Fail the `chosen`th rename (counted from 0), or every one from it on, as a failing disk might.
 std::atomic<int> renames_seen{0};
-int failRenamesAfterTheFirst(platform::Call call) {
+std::atomic<int> chosen_rename{0};
+int failTheChosenRename(platform::Call call) {
   if (call != platform::Call::kRename) return 0;
-  return renames_seen.fetch_add(1) == 0 ? 0 : EIO;
+  return renames_seen.fetch_add(1) == chosen_rename ? EIO : 0;
+}
+int failRenamesFromTheChosenOne(platform::Call call) {
+  if (call != platform::Call::kRename) return 0;
+  return renames_seen.fetch_add(1) < chosen_rename ? 0 : EIO;
 }
 
-TEST(PlaceTogether, KeepsTheOldResultsItCouldNotPutBackAndSaysWhere) {
-  ScratchFolder folder;
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(folder / name, "old");
-  ThreeResults results(folder, "new");
-  renames_seen = 0;
-  platform::setFaultInjector(failRenamesAfterTheFirst);
-  std::string message;
-  try {
-    results.place();
-  } catch (const FileError& error) {
-    message = error.what();
+TEST(ResultSet, PutsTheOldResultsBackWhenARenameFailsAtAnyStep) {
+  // Old a and c, no b: the placement's renames are a to its backup, a's new one in, b's new one
+  // in, c to its backup, c's new one in.
+  for (int failing = 0; failing < 5; ++failing) {
+    ScratchFolder scratch;
+    writeFile(scratch / "a.txt", "old");
+    writeFile(scratch / "c.txt", "old");
+    {
+      const platform::Folder folder(scratch.path());
+      ResultSet set(folder, kNames, false, nullptr);
+      writeAll(set, "new");
+      renames_seen = 0;
+      chosen_rename = failing;
+      platform::setFaultInjector(failTheChosenRename);
+      EXPECT_THROW(set.place(), FileError) << failing;
+      platform::setFaultInjector(nullptr);
+    }
+    EXPECT_EQ(readFile(scratch / "a.txt"), "old") << failing;
+    EXPECT_EQ(readFile(scratch / "c.txt"), "old") << failing;
+    EXPECT_EQ(scratch.listing(), "a.txt c.txt ") << failing;
   }
-  platform::setFaultInjector(nullptr);
-  // a.txt was replaced and could not be put back: its old version lives on under its second
-  // name, which the message gives.
-  EXPECT_EQ(readFile(folder / "a.txt"), "new");
-  const std::filesystem::path backup = folder / siblingName("a.txt", "old", 0).string();
+}
+
+TEST(ResultSet, KeepsTheOldResultsItCouldNotPutBackAndTheNextRunPutsThemBack) {
+  ScratchFolder scratch;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(scratch / name, "old");
+  std::string message;
+  std::string token;
+  {
+    const platform::Folder folder(scratch.path());
+    ResultSet set(folder, kNames, false, nullptr);
+    writeAll(set, "new");
+    renames_seen = 0;
+    chosen_rename = 2;  // a kept, a's new one in, then every rename fails
+    platform::setFaultInjector(failRenamesFromTheChosenOne);
+    try {
+      set.place();
+    } catch (const FileError& error) {
+      message = error.what();
+    }
+    platform::setFaultInjector(nullptr);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+    const auto found = scratch_names::tokenOfRecord(entry.path().filename().string());
+    if (found) token = *found;
+  }
+  ASSERT_FALSE(token.empty()) << scratch.listing();
+  const std::filesystem::path backup =
+      scratch / scratch_names::backupName(token, "a.txt").string();
+  EXPECT_EQ(readFile(scratch / "a.txt"), "new");
   EXPECT_EQ(readFile(backup), "old");
   EXPECT_NE(message.find("the old a.txt is kept as " + backup.string()), std::string::npos)
       << message;
-  EXPECT_EQ(readFile(folder / "b.txt"), "old");
-  EXPECT_EQ(readFile(folder / "c.txt"), "old");
+  EXPECT_NE(message.find("the next run puts them back"), std::string::npos) << message;
+  // The next run's set begins by putting the old results back.
+  {
+    const platform::Folder folder(scratch.path());
+    const ResultSet next(folder, kNames, false, nullptr);
+  }
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(scratch / name), "old");
+  EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
+}
+
+TEST(ResultSet, RecoversWhatARunKilledMeanwhileLeftBeforeItPlacesItsOwn) {
+  ScratchFolder scratch;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(scratch / name, "old");
+  const platform::Folder folder(scratch.path());
+  ResultSet later(folder, kNames, false, nullptr);
+  writeAll(later, "later");
+  {
+    // A run that began after it, killed as it put its results in place: a.txt is in.
+    RunRecord killed(folder, kNames, false);
+    killed.recordPlacing({true, true, true});
+    std::filesystem::rename(scratch / "a.txt",
+                            scratch / scratch_names::backupName(killed.token(), "a.txt").string());
+    writeFile(scratch / "a.txt", "killed");
+    for (const char* name : {"b.txt", "c.txt"}) {
+      writeFile(scratch / scratch_names::temporaryName(killed.token(), name).string(), "killed");
+    }
+    killed.leaveForTheNextRun();
+  }
+  later.place();
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(scratch / name), "later");
+  EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
 }
 
 #ifndef _WIN32
 // (Windows keeps an open folder from being renamed.)
-TEST(PlaceTogether, FinishesInTheFolderItBeganInThoughItWasRenamed) {
+TEST(ResultSet, FinishesInTheFolderItBeganInThoughItWasRenamed) {
   ScratchFolder scratch;
   std::filesystem::create_directory(scratch / "out");
   writeFile(scratch / "out" / "a.txt", "old");
   {
     const platform::Folder folder(scratch / "out");
-    ResultFile a(folder, "a.txt");
-    ResultFile b(folder, "b.txt");
-    a.write("new");
-    for (ResultFile* file : {&a, &b}) file->close(false);
+    ResultSet set(folder, {"a.txt", "b.txt"}, true, nullptr);
+    set.file(0).write("new");
     std::filesystem::rename(scratch / "out", scratch / "moved");
     std::filesystem::create_directory(scratch / "out");  // a stranger in its old place
-    placeTogether({&a, &b}, folder, true, nullptr);
+    set.place();
   }
   EXPECT_EQ(readFile(scratch / "moved" / "a.txt"), "new");
   EXPECT_EQ(readFile(scratch / "moved" / "b.txt"), "");

@@ -2,16 +2,20 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "buffered_writer.hpp"
 #include "input_file.hpp"
 #include "list_reader.hpp"
 #include "platform.hpp"
 #include "report.hpp"
-#include "result_file.hpp"
 #include "result_set.hpp"
 
 namespace {
+
+// The results, in the order of the ResultSet's files.
+const std::vector<std::filesystem::path> kResultNames = {"przez2.txt", "przez8.txt", "maxmin.txt"};
+enum ResultIndex : std::size_t { kPrzez2, kPrzez8, kMaxmin };
 
 // The two positions as "maxmin.txt" holds them: the smallest's, a line end, the largest's.
 std::string maxminText(const Classification& result) {
@@ -39,24 +43,19 @@ Classification runClassification(const RunSettings& settings) {
   // Every result is made and put in place in this folder, even should it be renamed meanwhile.
   const platform::Folder folder(settings.output_folder);
   std::ostream* const notices = settings.quiet ? nullptr : &std::cerr;
-  recoverFolder(folder, {"przez2.txt", "przez8.txt", "maxmin.txt"}, notices);
+  // Cleans up after killed runs first, even should this one fail on its list.
+  ResultSet results(folder, kResultNames, settings.sync, notices);
   InputFile list(settings.input);
-  ResultFile przez2_file(folder, "przez2.txt");
-  ResultFile przez8_file(folder, "przez8.txt");
-  ResultFile maxmin(folder, "maxmin.txt");
 
-  // The writers come after their files, so that they are gone before the files close.
   ListReader reader(list);
-  BufferedWriter przez2(przez2_file);
-  BufferedWriter przez8(przez8_file);
+  BufferedWriter przez2(results.file(kPrzez2));
+  BufferedWriter przez8(results.file(kPrzez8));
   Classification result = classify(reader, settings.scan_path, przez2, przez8, settings.limit);
   if (result.tally.classified == 0) throw FileError(list.name(), "no numerals in the list");
   if (settings.strict) requireStrictlyValid(result, settings);
   przez2.finish();
   przez8.finish();
-  maxmin.write(maxminText(result));
-
-  for (ResultFile* file : {&przez2_file, &przez8_file, &maxmin}) file->close(settings.sync);
-  placeTogether({&przez2_file, &przez8_file, &maxmin}, folder, settings.sync, notices);
+  results.file(kMaxmin).write(maxminText(result));
+  results.place();
   return result;
 }

@@ -98,9 +98,7 @@ TEST_F(IoFailures, EveryFailingCallLeavesExactResultsOrTheOldOnes) {
           EXPECT_NE(message.find(": "), std::string::npos) << shown;
         }
         const std::string listing = folder_.listing();
-        EXPECT_EQ(listing.find(".tmp-"), std::string::npos) << shown << listing;
-        EXPECT_EQ(listing.find(".old-"), std::string::npos) << shown << listing;
-        EXPECT_EQ(listing.find(".done-"), std::string::npos) << shown << listing;
+        EXPECT_EQ(listing.find(".klasyfikator-"), std::string::npos) << shown << listing;
       }
     }
   }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "program_runner.hpp"
+#include "run_record.hpp"
+#include "scratch_names.hpp"
 #include "test_support.hpp"
 
 #ifndef _WIN32
@@ -39,9 +41,14 @@ using testing_support::ScratchFolder;
 using testing_support::writeFile;
 using testing_support::writeOldResults;
 
+// Whether `folder` holds a file that a run makes beside its results.
 bool holdsTemporaryFile(const ScratchFolder& folder) {
-  const std::string listing = folder.listing();
-  return listing.find(".tmp-") != std::string::npos || listing.find(".old-") != std::string::npos;
+  return folder.listing().find(".klasyfikator-") != std::string::npos;
+}
+
+bool isTemporaryResult(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return name.starts_with(".klasyfikator-") && name.ends_with(".new");
 }
 
 TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
@@ -166,7 +173,7 @@ int waitFor(pid_t pid) {
 int temporaryFiles(const std::filesystem::path& folder) {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    count += entry.path().filename().string().find(".tmp-") != std::string::npos ? 1 : 0;
+    count += isTemporaryResult(entry.path()) ? 1 : 0;
   }
   return count;
 }
@@ -240,10 +247,14 @@ TEST(ProgramSignals, ASignalWhileTheResultsArePutInPlaceWaitsUntilAllThreeAre) {
                    {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
                     "-e", "inject=rename,renameat,renameat2:delay_exit=300000"});
   posix_spawn_file_actions_destroy(&actions);
-  for (int wait = 0; wait < 1000 && readFile(folder / "przez2.txt") == "old"; ++wait) {
+  // (Between its two renames a result's name is gone for a moment.)
+  const auto first_is_in = [&] {
+    return std::filesystem::exists(folder / "przez2.txt") && readFile(folder / "przez2.txt") != "old";
+  };
+  for (int wait = 0; wait < 1000 && !first_is_in(); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_NE(readFile(folder / "przez2.txt"), "old");  // the first is in place, the others not
+  ASSERT_TRUE(first_is_in());  // the first is in place, the others not
   ASSERT_EQ(readFile(folder / "maxmin.txt"), "old");
   ASSERT_EQ(::kill(pid, 0), 0);
   // The signal goes to the program, which strace runs as its child.
@@ -329,7 +340,7 @@ TEST(ProgramFiles, AreReadableByTheirOwnerAloneUntilTheyTakeTheirPlaces) {
   ASSERT_TRUE(holdsTemporaryFile(folder)) << folder.listing();
   int temporary = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    if (entry.path().filename().string().find(".tmp-") == std::string::npos) continue;
+    if (!isTemporaryResult(entry.path())) continue;
     EXPECT_EQ(modeOf(entry.path()) & 07777, 0600u) << entry.path();
     ++temporary;
   }
@@ -429,10 +440,23 @@ TEST(ProgramLock, AWaitSaysSoUnlessQuietAndEndsWhenTheLockIsFree) {
   }
 }
 
+// Leaves in `folder` what a run killed as it wrote its results leaves: its record and a
+// temporary file.
+void plantKilledRun(const ScratchFolder& folder) {
+  const std::string token = "00000000000dead0";
+  std::vector<RecordedResult> results;
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    results.push_back({name, scratch_names::temporaryName(token, name),
+                       scratch_names::backupName(token, name)});
+  }
+  writeFile(folder / scratch_names::recordName(token).string(), recordHeader(results));
+  writeFile(folder / results[0].temporary.string(), "half");
+}
+
 TEST(ProgramKills, AQuietRunRecoversWithoutANote) {
   ScratchFolder folder;
   writeOldResults(folder);
-  writeFile(folder / "przez2.txt.tmp-99999999-0", "half");  // of a process that is gone
+  plantKilledRun(folder);
   writeFile(folder / "list.txt", "10 11");
   const Invocation run = runProgram(folder, "-q list.txt");
   EXPECT_EQ(run.status, 0);

@@ -206,22 +206,19 @@ TEST(ProgramInterrupts, ACtrlCAtAnyMomentOfThePlacingLeavesOneWholeSet) {
     ScratchFolder folder;
     writeOldResults(folder);
     const platform::Folder open_folder(folder.path());
-    std::vector<std::unique_ptr<ResultFile>> files;
-    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
-      files.push_back(std::make_unique<ResultFile>(open_folder, name));
-      files.back()->write("new");
-      files.back()->close(false);
+    {
+      ResultSet set(open_folder, {"przez2.txt", "przez8.txt", "maxmin.txt"}, false, nullptr);
+      for (std::size_t i = 0; i < 3; ++i) set.file(i).write("new");
+      std::thread handler([attempt] {
+        std::this_thread::sleep_for(std::chrono::microseconds(attempt * 50));
+        interrupt_cleanup::cleanUpAsOnInterrupt();
+      });
+      try {
+        set.place();
+      } catch (const FileError&) {  // the handler removed a temporary file first
+      }
+      handler.join();
     }
-    std::thread handler([attempt] {
-      std::this_thread::sleep_for(std::chrono::microseconds(attempt * 50));
-      interrupt_cleanup::cleanUpAsOnInterrupt();
-    });
-    try {
-      placeTogether({files[0].get(), files[1].get(), files[2].get()}, open_folder, false, nullptr);
-    } catch (const FileError&) {  // the handler removed a temporary file first
-    }
-    handler.join();
-    files.clear();
     std::string set;
     for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
       set += readFile(folder / name) + " ";
