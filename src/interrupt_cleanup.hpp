@@ -1,8 +1,8 @@
 // Leaving nothing behind when a run is interrupted: on any catchable signal that ends a process
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
 // SIGXCPU; on Windows: Ctrl-C, Ctrl-Break or closing the console) the temporary files registered
-// here are removed, the latest first, then the process ends as that signal would have ended it. SIGXFSZ is
-// ignored, so that a file-size limit fails a write instead.
+// here are removed, the latest first, then the process ends as that signal would have ended it.
+// SIGXFSZ is ignored, so that a file-size limit fails a write instead.
 #pragma once
 
 #include <filesystem>

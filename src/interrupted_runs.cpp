@@ -55,13 +55,14 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
             true, false, true};
   }
   if (parsed.kind == ParsedRecord::Kind::kForeign) {
-    return {"warning: " + record_path + " lists files this program doesn't make; left alone"};
+    return {"warning: " + record_path + " is not a record this program wrote; left alone"};
   }
   const RecordContents& record = parsed.contents;
   switch (endingOf(folder, record)) {
     case Ending::kDiscard: {
       std::string left;
-      for (const RecordedResult& names : record.results) left += removeIfThere(folder, names.temporary);
+      for (const RecordedResult& names : record.results)
+        left += removeIfThere(folder, names.temporary);
       if (!left.empty()) {
         return {"warning: could not remove all the files of a run that was killed" + left + again};
       }
@@ -70,9 +71,11 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
     case Ending::kUndo: {
       const std::string not_back = undoPlacement(folder, record.results, *record.had_old);
       if (!not_back.empty()) {
-        return {"warning: could not put back all the results that a run that was killed had "
-                "replaced" + not_back + again,
-                false, true};
+        return {
+            "warning: could not put back all the results that a run that was killed had "
+            "replaced" +
+                not_back + again,
+            false, true};
       }
       return {"note: put back the results that a run that was killed had begun to replace", true};
     }
@@ -141,10 +144,10 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
       continue;
     }
     const std::optional<std::string> bytes = readAll(file);
-    const Ended ended =
-        bytes ? endRun(folder, parseRecord(*bytes, *token, result_names), record_path)
-              : Ended{"warning: " + record_path + " can't be read (" +
-                      platform::describeError(errno) + "); left alone"};
+    const Ended ended = bytes
+                            ? endRun(folder, parseRecord(*bytes, *token, result_names), record_path)
+                            : Ended{"warning: " + record_path + " can't be read (" +
+                                    platform::describeError(errno) + "); left alone"};
     std::string note = ended.note;
     if (ended.record_done && !platform::removeFile(folder, name)) {
       const std::string failure =

@@ -79,7 +79,8 @@ TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResu
     std::map<std::string, std::string> files;
     Outcome outcome;
   } cases[] = {
-      {"killed as it wrote", {{"record", "header"}, {"a", "old"}, {"b", "old"}, {"a.new", "ne"}},
+      {"killed as it wrote",
+       {{"record", "header"}, {"a", "old"}, {"b", "old"}, {"a.new", "ne"}},
        {"old", "old", "removed the unfinished results"}},
       {"killed with all written",
        {{"record", "header"}, {"a", "old"}, {"b", "old"}, {"a.new", "new"}, {"b.new", "new"}},
@@ -87,37 +88,52 @@ TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResu
       {"placing recorded",
        {{"record", "placing 11"}, {"a", "old"}, {"b", "old"}, {"a.new", "new"}, {"b.new", "new"}},
        old_set},
-      {"a kept", {{"record", "placing 11"}, {"a.old", "old"}, {"b", "old"}, {"a.new", "new"},
-                  {"b.new", "new"}},
+      {"a kept",
+       {{"record", "placing 11"},
+        {"a.old", "old"},
+        {"b", "old"},
+        {"a.new", "new"},
+        {"b.new", "new"}},
        old_set},
-      {"a in", {{"record", "placing 11"}, {"a.old", "old"}, {"a", "new"}, {"b", "old"},
-                {"b.new", "new"}},
+      {"a in",
+       {{"record", "placing 11"}, {"a.old", "old"}, {"a", "new"}, {"b", "old"}, {"b.new", "new"}},
        old_set},
-      {"b kept", {{"record", "placing 11"}, {"a.old", "old"}, {"a", "new"}, {"b.old", "old"},
-                  {"b.new", "new"}},
+      {"b kept",
+       {{"record", "placing 11"},
+        {"a.old", "old"},
+        {"a", "new"},
+        {"b.old", "old"},
+        {"b.new", "new"}},
        old_set},
-      {"b in", {{"record", "placing 11"}, {"a.old", "old"}, {"a", "new"}, {"b.old", "old"},
-                {"b", "new"}},
+      {"b in",
+       {{"record", "placing 11"}, {"a.old", "old"}, {"a", "new"}, {"b.old", "old"}, {"b", "new"}},
        new_set},
       {"a's backup gone",
-       {{"record", "placing 11"}, {"a", "new"}, {"b.old", "old"}, {"b", "new"}}, new_set},
+       {{"record", "placing 11"}, {"a", "new"}, {"b.old", "old"}, {"b", "new"}},
+       new_set},
       {"all backups gone", {{"record", "placing 11"}, {"a", "new"}, {"b", "new"}}, new_set},
       {"undoing after all were in",
-       {{"record", "placing 11 undo"}, {"a.old", "old"}, {"a", "new"}, {"b.old", "old"},
+       {{"record", "placing 11 undo"},
+        {"a.old", "old"},
+        {"a", "new"},
+        {"b.old", "old"},
         {"b", "new"}},
        old_set},
       {"undo cut short",
-       {{"record", "placing 11 undo"}, {"a", "old"}, {"b.old", "old"}, {"b", "new"}}, old_set},
-      {"into an empty folder, nothing in", {{"record", "placing 00"}, {"a.new", "new"},
-                                            {"b.new", "new"}},
+       {{"record", "placing 11 undo"}, {"a", "old"}, {"b.old", "old"}, {"b", "new"}},
+       old_set},
+      {"into an empty folder, nothing in",
+       {{"record", "placing 00"}, {"a.new", "new"}, {"b.new", "new"}},
        none},
-      {"into an empty folder, a in", {{"record", "placing 00"}, {"a", "new"}, {"b.new", "new"}},
+      {"into an empty folder, a in",
+       {{"record", "placing 00"}, {"a", "new"}, {"b.new", "new"}},
        none},
-      {"into an empty folder, all in", {{"record", "placing 00"}, {"a", "new"}, {"b", "new"}},
+      {"into an empty folder, all in",
+       {{"record", "placing 00"}, {"a", "new"}, {"b", "new"}},
        new_set},
       {"an empty folder's undo cut short", {{"record", "placing 00 undo"}, {"b", "new"}}, none},
-      {"b new, a old, a in", {{"record", "placing 10"}, {"a.old", "old"}, {"a", "new"},
-                              {"b.new", "new"}},
+      {"b new, a old, a in",
+       {{"record", "placing 10"}, {"a.old", "old"}, {"a", "new"}, {"b.new", "new"}},
        {"old", "-", "put back"}},
   };
   for (const auto& c : cases) expectRecovery(c.what, c.files, c.outcome);
@@ -126,17 +142,19 @@ TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResu
 TEST(RecoverInterruptedRuns, TouchesNoFileItsRecordsDontList) {
   ScratchFolder folder;
   // A user's own files, named as scratch files of this or older versions might be.
-  const std::vector<std::string> theirs = {"a.old-2024-06-01", "b.tmp-2024-draft", "a.tmp-1-0",
-                                           "b.done-99999-0", nameOf("a.new"),
+  const std::vector<std::string> theirs = {"a.old-2024-06-01",
+                                           "b.tmp-2024-draft",
+                                           "a.tmp-1-0",
+                                           "b.done-99999-0",
+                                           nameOf("a.new"),
                                            nameOf("b.old", "ffffffffffffffff"),
                                            ".klasyfikator-draft.record"};
   for (const std::string& name : theirs) writeFile(folder / name, "mine");
   writeFile(folder / "a", "old");
   // A record that lists other files than this program makes is no one's to act on.
   const std::string foreign = scratch_names::recordName("ffffffffffffffff").string();
-  writeFile(folder / foreign,
-            recordHeader({{"a", "a.old-2024-06-01", "b.tmp-2024-draft"}}) +
-                recordLine("placing\t1"));
+  writeFile(folder / foreign, recordHeader({{"a", "a.old-2024-06-01", "b.tmp-2024-draft"}}) +
+                                  recordLine("placing\t1"));
   const std::string before = folder.listing();
   const Recovery recovery = recoverInterruptedRuns(platform::Folder(folder.path()), kResults, "");
   ASSERT_EQ(recovery.notes.size(), 1u);

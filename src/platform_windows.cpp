@@ -163,9 +163,9 @@ bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
 Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
   // Shared for deletion alone: no other process may open it while this one holds it, and an
   // interrupted run can still remove it.
-  const HANDLE file = ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+  const HANDLE file =
+      ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   return descriptorOf(file, _O_RDWR | _O_APPEND);
 }
 

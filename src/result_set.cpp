@@ -48,8 +48,9 @@ void ResultSet::place() {
   const Recovery recovery = recoverInterruptedRuns(folder_, names_, record_->token());
   tell(recovery.notes);
   if (recovery.blocks_placement) {
-    throw FileError(folder_.shown(), "the results were not put in place, lest they mix with a "
-                                     "killed run's: see the warning above");
+    throw FileError(folder_.shown(),
+                    "the results were not put in place, lest they mix with a "
+                    "killed run's: see the warning above");
   }
   const std::vector<bool> had_old = checkReplaceable();
   record_->recordPlacing(had_old);
@@ -83,8 +84,9 @@ std::vector<bool> ResultSet::checkReplaceable() const {
     if (status.exists && !platform::mayReplaceIn(folder_, name, status)) {
       const int error = errno;
       throw FileError(
-          shown, "can't be replaced: " + platform::describeError(error) +
-                     (error == EPERM ? " (another user's file in a folder with the sticky bit)" : ""));
+          shown,
+          "can't be replaced: " + platform::describeError(error) +
+              (error == EPERM ? " (another user's file in a folder with the sticky bit)" : ""));
     }
     had_old.push_back(status.exists);
   }

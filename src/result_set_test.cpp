@@ -69,7 +69,8 @@ TEST(ResultSet, TheLaterOfTwoSetsForTheSameResultsWins) {
   writeAll(second, "second");
   first.place();
   second.place();
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(scratch / name), "second");
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    EXPECT_EQ(readFile(scratch / name), "second");
   EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
 }
 
@@ -132,8 +133,7 @@ TEST(ResultSet, KeepsTheOldResultsItCouldNotPutBackAndTheNextRunPutsThemBack) {
     if (found) token = *found;
   }
   ASSERT_FALSE(token.empty()) << scratch.listing();
-  const std::filesystem::path backup =
-      scratch / scratch_names::backupName(token, "a.txt").string();
+  const std::filesystem::path backup = scratch / scratch_names::backupName(token, "a.txt").string();
   EXPECT_EQ(readFile(scratch / "a.txt"), "new");
   EXPECT_EQ(readFile(backup), "old");
   EXPECT_NE(message.find("the old a.txt is kept as " + backup.string()), std::string::npos)

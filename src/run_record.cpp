@@ -49,7 +49,8 @@ std::vector<std::string_view> wholeLines(std::string_view bytes) {
     const std::string_view line = bytes.substr(0, end);
     bytes.remove_prefix(end + 1);
     const std::size_t tab = line.rfind('\t');
-    if (tab == std::string_view::npos || line.substr(tab + 1) != checksumText(line.substr(0, tab))) {
+    if (tab == std::string_view::npos ||
+        line.substr(tab + 1) != checksumText(line.substr(0, tab))) {
       break;
     }
     payloads.push_back(line.substr(0, tab));
@@ -111,9 +112,13 @@ std::string recordHeader(const std::vector<RecordedResult>& results) {
 ParsedRecord parseRecord(std::string_view bytes, std::string_view token,
                          const std::vector<std::filesystem::path>& result_names) {
   const std::vector<std::string_view> lines = wholeLines(bytes);
-  if (lines.empty()) return {ParsedRecord::Kind::kCut, {}};
-  std::optional<std::vector<RecordedResult>> results =
-      listedResults(lines[0], token, result_names);
+  if (lines.empty()) {
+    // The start of a first line, cut by a kill, or something this program never wrote.
+    const bool cut = std::string_view(kHeader).starts_with(bytes) ||
+                     bytes.starts_with(std::string(kHeader) + "\t");
+    return {cut ? ParsedRecord::Kind::kCut : ParsedRecord::Kind::kForeign, {}};
+  }
+  std::optional<std::vector<RecordedResult>> results = listedResults(lines[0], token, result_names);
   if (!results) return {ParsedRecord::Kind::kForeign, {}};
   RecordContents contents{std::move(*results), {}, false};
   if (lines.size() > 1) contents.had_old = hadOld(lines[1], contents.results.size());

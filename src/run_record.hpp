@@ -43,8 +43,9 @@ struct RecordContents {
 struct ParsedRecord {
   enum class Kind {
     kUsable,  // `contents` holds what it says
-    kCut,     // its first line is not whole: the run was killed before it made any other file
-    kForeign  // whole, but it lists names that this program's runs never make: not to be trusted
+    kCut,     // only the start of a first line: the run was killed before it made any other file
+    kForeign  // not what this program writes, or a list of names its runs never make: not to
+              // be trusted
   };
   Kind kind = Kind::kCut;
   RecordContents contents;

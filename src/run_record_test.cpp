@@ -19,8 +19,8 @@ const std::vector<std::filesystem::path> kResults = {"a.txt", "b.txt"};
 std::vector<RecordedResult> recorded(std::string_view token = kToken) {
   std::vector<RecordedResult> results;
   for (const auto& name : kResults) {
-    results.push_back({name, scratch_names::temporaryName(token, name),
-                       scratch_names::backupName(token, name)});
+    results.push_back(
+        {name, scratch_names::temporaryName(token, name), scratch_names::backupName(token, name)});
   }
   return results;
 }
@@ -39,24 +39,35 @@ TEST(RunRecord, ReadsWhatEachStageWrote) {
     bool undo;
   } cases[] = {
       {"empty", "", ParsedRecord::Kind::kCut, {}, false},
+      {"a user's notes", "my notes\n", ParsedRecord::Kind::kForeign, {}, false},
+      {"a user's note without a line end", "draft", ParsedRecord::Kind::kForeign, {}, false},
       {"its names", header, ParsedRecord::Kind::kUsable, {}, false},
       {"placing", header + placing, ParsedRecord::Kind::kUsable, std::vector{true, false}, false},
       {"undoing", header + placing + undo, ParsedRecord::Kind::kUsable, std::vector{true, false},
        true},
       {"an undo without a placing", header + undo, ParsedRecord::Kind::kUsable, {}, false},
-      {"a placing for three results", header + recordLine("placing\t101"),
-       ParsedRecord::Kind::kUsable, {}, false},
-      {"a line changed", header + changed,
-       ParsedRecord::Kind::kUsable, {}, false},
-      {"names of another token", recordHeader(recorded("ffffffffffffffff")),
-       ParsedRecord::Kind::kForeign, {}, false},
+      {"a placing for three results",
+       header + recordLine("placing\t101"),
+       ParsedRecord::Kind::kUsable,
+       {},
+       false},
+      {"a line changed", header + changed, ParsedRecord::Kind::kUsable, {}, false},
+      {"names of another token",
+       recordHeader(recorded("ffffffffffffffff")),
+       ParsedRecord::Kind::kForeign,
+       {},
+       false},
       {"a result this program doesn't write",
        recordHeader({{"liczby.txt", scratch_names::temporaryName(kToken, "liczby.txt"),
                       scratch_names::backupName(kToken, "liczby.txt")}}),
-       ParsedRecord::Kind::kForeign, {}, false},
+       ParsedRecord::Kind::kForeign,
+       {},
+       false},
       {"a user's file as a backup",
        recordHeader({{"a.txt", scratch_names::temporaryName(kToken, "a.txt"), "a.txt.bak"}}),
-       ParsedRecord::Kind::kForeign, {}, false},
+       ParsedRecord::Kind::kForeign,
+       {},
+       false},
   };
   for (const auto& c : cases) {
     const ParsedRecord parsed = parseRecord(c.bytes, kToken, kResults);
@@ -74,8 +85,7 @@ TEST(RunRecord, ARecordCutAnywhereSaysNoMoreThanItsWholeLines) {
   for (std::size_t size = 0; size < whole.size(); ++size) {
     const ParsedRecord parsed = parseRecord(whole.substr(0, size), kToken, kResults);
     const std::size_t lines = std::count(whole.begin(), whole.begin() + size, '\n');
-    EXPECT_EQ(parsed.kind,
-              lines == 0 ? ParsedRecord::Kind::kCut : ParsedRecord::Kind::kUsable)
+    EXPECT_EQ(parsed.kind, lines == 0 ? ParsedRecord::Kind::kCut : ParsedRecord::Kind::kUsable)
         << size;
     EXPECT_EQ(parsed.contents.had_old.has_value(), lines >= 2) << size;
     EXPECT_EQ(parsed.contents.undo, lines >= 3) << size;

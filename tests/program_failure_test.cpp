@@ -6,9 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "program_processes.hpp"
 #include "program_runner.hpp"
-#include "run_record.hpp"
-#include "scratch_names.hpp"
 #include "test_support.hpp"
 
 #ifndef _WIN32
@@ -29,8 +28,11 @@
 namespace {
 
 using testing_support::aboutTheDefaultList;
+using testing_support::asUser;
 using testing_support::expectOldResults;
+using testing_support::holdsTemporaryFile;
 using testing_support::Invocation;
+using testing_support::isTemporaryResult;
 using testing_support::kEmulator;
 using testing_support::kProgram;
 using testing_support::listOf;
@@ -38,18 +40,12 @@ using testing_support::readFile;
 using testing_support::resultLines;
 using testing_support::runProgram;
 using testing_support::ScratchFolder;
+using testing_support::spawnProgram;
+using testing_support::startProgram;
+using testing_support::startWaitingRun;
+using testing_support::waitFor;
 using testing_support::writeFile;
 using testing_support::writeOldResults;
-
-// Whether `folder` holds a file that a run makes beside its results.
-bool holdsTemporaryFile(const ScratchFolder& folder) {
-  return folder.listing().find(".klasyfikator-") != std::string::npos;
-}
-
-bool isTemporaryResult(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
-  return name.starts_with(".klasyfikator-") && name.ends_with(".new");
-}
 
 TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
   using Setup = std::function<void(const ScratchFolder&)>;
@@ -120,83 +116,6 @@ TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
 
 #ifndef _WIN32
 
-// Starts the program with `arguments` and the file actions given, each signal that ends a
-// process at its default action whatever this test process inherited, but SIGHUP as it is here
-// when `hangup_as_here`, and through the program that `words` start when there are any (found
-// on the PATH); returns the process id of the first.
-pid_t spawnProgram(const std::vector<std::string>& arguments, posix_spawn_file_actions_t& actions,
-                   bool hangup_as_here = false, std::vector<std::string> words = {}) {
-  std::istringstream emulator{std::string(kEmulator)};
-  for (std::string word; emulator >> word;) words.push_back(word);
-  words.push_back(kProgram.string());
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                                  SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU}) {
-    if (signal_number != SIGHUP || !hangup_as_here) sigaddset(&defaults, signal_number);
-  }
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
-  posix_spawnattr_destroy(&attributes);
-  return pid;
-}
-
-// Starts the program with `arguments`, its standard input from `input` and its output thrown
-// away; returns its process id.
-pid_t startProgram(const std::vector<std::string>& arguments, int input,
-                   bool hangup_as_here = false) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const pid_t pid = spawnProgram(arguments, actions, hangup_as_here);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-  return status;
-}
-
-// Returns how many temporary files of results `folder` holds.
-int temporaryFiles(const std::filesystem::path& folder) {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    count += isTemporaryResult(entry.path()) ? 1 : 0;
-  }
-  return count;
-}
-
-// Starts the program on a list of 1000 numerals from a pipe that it waits on for more, its
-// temporary files open in `folder`; the caller closes `more` to let it end.
-pid_t startWaitingRun(const std::filesystem::path& folder, int& more, bool hangup_as_here = false) {
-  int pipe_ends[2];
-  EXPECT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);  // the program's only end is its standard input
-  const pid_t pid =
-      startProgram({"--all", "-i", "-", "-o", folder.string()}, pipe_ends[0], hangup_as_here);
-  ::close(pipe_ends[0]);
-  const std::string numerals = listOf(1000, "10");
-  EXPECT_EQ(::write(pipe_ends[1], numerals.data(), numerals.size()),
-            static_cast<ssize_t>(numerals.size()));
-  // It creates its three temporary files one after the other.
-  for (int wait = 0; wait < 500 && temporaryFiles(folder) < 3; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  more = pipe_ends[1];
-  return pid;
-}
-
 TEST(ProgramSignals, AnInterruptedRunRemovesItsTemporaryFilesAndDiesOfTheSignal) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                                   SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU}) {
@@ -249,7 +168,8 @@ TEST(ProgramSignals, ASignalWhileTheResultsArePutInPlaceWaitsUntilAllThreeAre) {
   posix_spawn_file_actions_destroy(&actions);
   // (Between its two renames a result's name is gone for a moment.)
   const auto first_is_in = [&] {
-    return std::filesystem::exists(folder / "przez2.txt") && readFile(folder / "przez2.txt") != "old";
+    return std::filesystem::exists(folder / "przez2.txt") &&
+           readFile(folder / "przez2.txt") != "old";
   };
   for (int wait = 0; wait < 1000 && !first_is_in(); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -266,48 +186,6 @@ TEST(ProgramSignals, ASignalWhileTheResultsArePutInPlaceWaitsUntilAllThreeAre) {
   EXPECT_EQ(readFile(folder / "przez8.txt"), "");
   EXPECT_EQ(readFile(folder / "maxmin.txt"), "0\n0");
   EXPECT_FALSE(holdsTemporaryFile(folder)) << folder.listing();
-}
-
-// Returns "old", "new" or "mixed": which set of results `folder` holds.
-std::string whichSet(const ScratchFolder& folder, const std::vector<std::string>& new_set) {
-  std::vector<std::string> set;
-  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
-    set.push_back(std::filesystem::exists(folder / name) ? readFile(folder / name) : "missing");
-  }
-  if (set == std::vector<std::string>(3, "old")) return "old";
-  return set == new_set ? "new" : "mixed";
-}
-
-TEST(ProgramKills, ARunKilledAtAnyCallLeavesTheNextRunOneWholeSetAndNoDebris) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
-  const std::vector<std::string> new_set = {resultLines({"10", "1000"}), resultLines({"1000"}),
-                                            testing_support::maxminText("0", "2")};
-  int killed = 0, finished = 0, undone = 0;
-  for (const char* call : {"openat", "write", "close", "linkat", "renameat", "unlinkat"}) {
-    for (int nth = 1; nth <= 14; ++nth) {
-      ScratchFolder folder;
-      writeOldResults(folder);
-      writeFile(folder / "list.txt", "10 11 1000");
-      const std::string what = std::string(call) + " #" + std::to_string(nth);
-      // strace ends the run with SIGKILL as it makes its nth call of that kind.
-      const Invocation first = runProgram(folder, "list.txt -n 3", "", "",
-                                          "strace -f -o /dev/null -e inject=" + std::string(call) +
-                                              ":signal=KILL:when=" + std::to_string(nth) + " ");
-      killed += first.status != 0 ? 1 : 0;
-      // The next run fails on its own list, but first makes the folder whole again.
-      const Invocation second = runProgram(folder, "-i missing.txt");
-      EXPECT_EQ(second.status, 1) << what;
-      const std::string set = whichSet(folder, new_set);
-      EXPECT_NE(set, "mixed") << what << ": " << second.err;
-      finished += second.err.find("finished putting") != std::string::npos ? 1 : 0;
-      undone += second.err.find("put back") != std::string::npos ? 1 : 0;
-      EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ") << what;
-    }
-  }
-  EXPECT_GT(killed, 0);
-  EXPECT_GT(finished, 0);  // some runs were killed while putting their results in place
-  std::cout << killed << " runs killed; the next run finished " << finished
-            << " placements and undid " << undone << "\n";
 }
 
 TEST(ProgramFolders, ARunWhoseFolderIsRenamedFinishesThereAndLeavesNoTemporaryFile) {
@@ -368,12 +246,6 @@ TEST(ProgramFiles, TakeNothingThroughALinkAndNoSpecialBit) {
 
 // The words that start the program as another user (root's to give), or empty where this
 // process can't.
-std::string asUser(int uid, const std::string& groups = "") {
-  if (::geteuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") != 0) return "";
-  return "setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(uid) +
-         (groups.empty() ? " --clear-groups " : " --groups=" + groups + " ");
-}
-
 TEST(ProgramFiles, KeepTheGroupWhenTheOwnerCantBeKept) {
   const std::string user_1002 = asUser(1002, "1500");
   if (user_1002.empty()) GTEST_SKIP() << "needs root and setpriv";
@@ -438,30 +310,6 @@ TEST(ProgramLock, AWaitSaysSoUnlessQuietAndEndsWhenTheLockIsFree) {
     EXPECT_EQ(waitFor(pid), 0);
     EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
   }
-}
-
-// Leaves in `folder` what a run killed as it wrote its results leaves: its record and a
-// temporary file.
-void plantKilledRun(const ScratchFolder& folder) {
-  const std::string token = "00000000000dead0";
-  std::vector<RecordedResult> results;
-  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
-    results.push_back({name, scratch_names::temporaryName(token, name),
-                       scratch_names::backupName(token, name)});
-  }
-  writeFile(folder / scratch_names::recordName(token).string(), recordHeader(results));
-  writeFile(folder / results[0].temporary.string(), "half");
-}
-
-TEST(ProgramKills, AQuietRunRecoversWithoutANote) {
-  ScratchFolder folder;
-  writeOldResults(folder);
-  plantKilledRun(folder);
-  writeFile(folder / "list.txt", "10 11");
-  const Invocation run = runProgram(folder, "-q list.txt");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ");
 }
 
 TEST(ProgramFiles, AStickyFolderRefusesBeforeAnythingChanges) {

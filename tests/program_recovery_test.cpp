@@ -1,0 +1,335 @@
+// Kills the built program at chosen calls of its placement, and interrupts and races it, and
+// checks that the runs after it find one whole set of results, never undo a later success, and
+// touch none of the user's own files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_processes.hpp"
+#include "program_runner.hpp"
+#include "run_record.hpp"
+#include "scratch_names.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using testing_support::asUser;
+using testing_support::Invocation;
+using testing_support::listOf;
+using testing_support::maxminText;
+using testing_support::readFile;
+using testing_support::resultLines;
+using testing_support::runProgram;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+using testing_support::writeOldResults;
+
+#ifndef _WIN32
+
+using testing_support::startWaitingRun;
+using testing_support::waitFor;
+
+bool have(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The shell's prefix that runs the program under strace, which does `action` ("signal=KILL",
+// "error=EPERM", ...) at its `nth` call `call`, or at every one when `nth` is 0.
+std::string atCall(const std::string& call, const std::string& action, int nth = 0) {
+  return "strace -f -o /dev/null -e inject=" + call + ":" + action +
+         (nth > 0 ? ":when=" + std::to_string(nth) : "") + " ";
+}
+
+// The three results of `folder`, "-" for each that is missing, joined by "|".
+std::string setIn(const std::filesystem::path& folder) {
+  std::string set;
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    const auto path = folder / name;
+    set += (std::filesystem::exists(path) ? readFile(path) : "-") + "|";
+  }
+  return set;
+}
+
+const std::string kOldSet = "old|old|old|";
+const std::string kNoSet = "-|-|-|";
+// The set of "killed.txt -n 3", and the set of "success.txt -n 2".
+const std::string kKilledSet =
+    resultLines({"10", "1000"}) + "|" + resultLines({"1000"}) + "|" + maxminText("0", "2") + "|";
+const std::string kSuccessSet = resultLines({"110"}) + "||" + maxminText("0", "1") + "|";
+
+// A folder with the lists of a run to kill and of a run to succeed, and the old set if asked.
+void prepare(const ScratchFolder& folder, bool with_old_set) {
+  if (with_old_set) writeOldResults(folder);
+  writeFile(folder / "killed.txt", "10 11 1000");
+  writeFile(folder / "success.txt", "1 110");
+}
+
+std::string listingWith(const std::string& set) {
+  return set == kNoSet ? "killed.txt success.txt "
+                       : "killed.txt maxmin.txt przez2.txt przez8.txt success.txt ";
+}
+
+TEST(ProgramKills, AKillAtAnyCallLeavesOneWholeSetAndNoLaterSuccessIsUndone) {
+  if (!have("strace -V")) GTEST_SKIP() << "needs strace";
+  int killed = 0, finished = 0, undone = 0;
+  const struct {
+    const char* call;
+    const char* options;
+  } calls[] = {
+      {"openat", ""},      {"write", ""},    {"close", ""},           {"flock", ""},
+      {"renameat", ""},    {"unlinkat", ""}, {"renameat", "--sync "}, {"fdatasync", "--sync "},
+      {"fsync", "--sync "}};
+  for (const bool with_old_set : {true, false}) {
+    const std::string before = with_old_set ? kOldSet : kNoSet;
+    for (const auto& [call, options] : calls) {
+      for (int nth = 1; nth <= 14; ++nth) {
+        ScratchFolder folder;
+        prepare(folder, with_old_set);
+        const std::string what = std::string(options) + call + " #" + std::to_string(nth) +
+                                 (with_old_set ? " over an old set" : " into an empty folder");
+        const Invocation first = runProgram(folder, std::string(options) + "killed.txt -n 3", "",
+                                            "", atCall(call, "signal=KILL", nth));
+        killed += first.status != 0 ? 1 : 0;
+        // A run that fails on its own list first makes the folder whole again.
+        const Invocation failing = runProgram(folder, "-i missing.txt");
+        EXPECT_EQ(failing.status, 1) << what;
+        const std::string set = setIn(folder.path());
+        EXPECT_TRUE(set == before || set == kKilledSet) << what << ": " << failing.err;
+        EXPECT_EQ(folder.listing(), listingWith(set)) << what << ": " << failing.err;
+        finished += failing.err.find("finished putting") != std::string::npos ? 1 : 0;
+        undone += failing.err.find("put back") != std::string::npos ? 1 : 0;
+        // A success then stands, whatever runs fail after it.
+        EXPECT_EQ(runProgram(folder, "-n 2 success.txt").status, 0) << what;
+        EXPECT_EQ(runProgram(folder, "-i missing.txt").status, 1) << what;
+        EXPECT_EQ(setIn(folder.path()), kSuccessSet) << what;
+        EXPECT_EQ(folder.listing(), listingWith(kSuccessSet)) << what;
+      }
+    }
+  }
+  EXPECT_GT(finished, 0);  // some runs were killed after their last result went in
+  EXPECT_GT(undone, 0);    // and some before
+  std::cout << killed << " runs killed; the next run finished " << finished
+            << " placements and undid " << undone << "\n";
+}
+
+TEST(ProgramKills, ARunKilledAsItPlacesWhileAnEarlierOneWaitsLeavesTheEarlierSuccessStanding) {
+  if (!have("strace -V")) GTEST_SKIP() << "needs strace";
+  for (const int nth : {1, 2, 3, 4, 5, 6}) {
+    ScratchFolder folder;
+    prepare(folder, true);
+    int more = -1;
+    const pid_t earlier = startWaitingRun(folder.path(), more);  // its files made
+    runProgram(folder, "killed.txt -n 3", "", "", atCall("renameat", "signal=KILL", nth));
+    ::close(more);
+    EXPECT_EQ(waitFor(earlier), 0) << nth;
+    const std::string earlier_set = listOf(1000, "10") + "||" + maxminText("0", "0") + "|";
+    EXPECT_EQ(setIn(folder.path()), earlier_set) << nth;
+    EXPECT_EQ(runProgram(folder, "-i missing.txt").status, 1);
+    EXPECT_EQ(setIn(folder.path()), earlier_set) << nth;
+    EXPECT_EQ(folder.listing(), listingWith(earlier_set)) << nth;
+  }
+}
+
+TEST(ProgramKills, TheUsersOwnFilesNamedLikeScratchFilesSurviveEveryRun) {
+  ScratchFolder folder;
+  prepare(folder, true);
+  const std::vector<std::string> theirs = {"przez2.txt.old-2024-06-01",
+                                           "przez8.txt.tmp-2024-draft",
+                                           "przez8.txt.tmp-1-0",
+                                           "maxmin.txt.done-99999-0",
+                                           ".klasyfikator-0123456789abcdef.przez2.txt.new",
+                                           ".klasyfikator-0123456789abcdef.przez2.txt.old",
+                                           ".klasyfikator-0123456789abcdef.record"};
+  for (const std::string& name : theirs) writeFile(folder / name, "mine: " + name);
+  EXPECT_EQ(runProgram(folder, "-i missing.txt").status, 1);
+  EXPECT_EQ(runProgram(folder, "-n 2 success.txt").status, 0);
+  if (have("strace -V")) {
+    runProgram(folder, "killed.txt -n 3", "", "", atCall("renameat", "signal=KILL", 3));
+    EXPECT_EQ(runProgram(folder, "-i missing.txt").status, 1);
+    EXPECT_EQ(runProgram(folder, "-n 2 success.txt").status, 0);
+  }
+  EXPECT_EQ(setIn(folder.path()), kSuccessSet);
+  for (const std::string& name : theirs) EXPECT_EQ(readFile(folder / name), "mine: " + name);
+  std::string listing = listingWith(kSuccessSet);
+  for (const std::string& name : theirs) listing += name + " ";
+  EXPECT_EQ(folder.listing().size(), listing.size()) << folder.listing();
+}
+
+TEST(ProgramInterrupts, ACtrlCAtAnyStepOfARecoveryLeavesOneWholeSet) {
+  if (!have("strace -V")) GTEST_SKIP() << "needs strace";
+  int interrupted = 0;
+  for (const char* call : {"renameat", "unlinkat", "openat"}) {
+    for (int nth = 1; nth <= 8; ++nth) {
+      ScratchFolder folder;
+      prepare(folder, true);
+      // Killed with one new result in and one old result kept: the next run undoes it.
+      runProgram(folder, "killed.txt -n 3", "", "", atCall("renameat", "signal=KILL", 3));
+      const std::string what = std::string(call) + " #" + std::to_string(nth);
+      const Invocation run =
+          runProgram(folder, "-n 2 success.txt", "", "", atCall(call, "signal=INT", nth));
+      interrupted += run.status == 128 + SIGINT ? 1 : 0;
+      // Only the dynamic loader's files are opened before the recovery: a Ctrl-C then ends the
+      // run before it begins, and the next run recovers.
+      if (std::string(call) != "openat") {
+        const std::string set = setIn(folder.path());
+        EXPECT_TRUE(set == kOldSet || set == kSuccessSet) << what << ": " << run.err;
+        EXPECT_EQ(folder.listing(), listingWith(set)) << what << ": " << run.err;
+      }
+      const Invocation next = runProgram(folder, "-i missing.txt");
+      const std::string set = setIn(folder.path());
+      EXPECT_TRUE(set == kOldSet || set == kSuccessSet) << what << ": " << next.err;
+      EXPECT_EQ(folder.listing(), listingWith(set)) << what << ": " << next.err;
+    }
+  }
+  EXPECT_GT(interrupted, 0);
+}
+
+TEST(ProgramRaces, ARunInAnotherPidNamespaceLeavesARunningRunsFilesAlone) {
+  if (!have("unshare -pf --mount-proc true")) GTEST_SKIP() << "needs unshare and root";
+  ScratchFolder folder;
+  prepare(folder, true);
+  int more = -1;
+  const pid_t host_run = startWaitingRun(folder.path(), more);
+  const Invocation contained =
+      runProgram(folder, "-n 2 success.txt", "", "", "unshare -pf --mount-proc ");
+  EXPECT_EQ(contained.status, 0) << contained.err;
+  EXPECT_EQ(contained.err, "");
+  EXPECT_EQ(setIn(folder.path()), kSuccessSet);
+  ::close(more);
+  EXPECT_EQ(waitFor(host_run), 0);
+  const std::string host_set = listOf(1000, "10") + "||" + maxminText("0", "0") + "|";
+  EXPECT_EQ(setIn(folder.path()), host_set);
+  EXPECT_EQ(folder.listing(), listingWith(host_set));
+}
+
+// Runs into `folder` (its path given by `at`) as a user of a folder that refuses hard links
+// would: a first set, a second over it, a run killed midway and the next after it.
+void expectResultsReplacedWithoutHardLinks(const ScratchFolder& lists,
+                                           const std::filesystem::path& at,
+                                           const std::string& prefix) {
+  const std::string out = " -o " + at.string();
+  for (int round = 0; round < 2; ++round) {
+    const Invocation run = runProgram(lists, "-n 2 success.txt" + out, "", "", prefix);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(setIn(at), kSuccessSet);
+  }
+  if (!have("strace -V")) return;
+  for (int nth = 1; nth <= 6; ++nth) {
+    runProgram(lists, "killed.txt -n 3" + out, "", "", atCall("renameat", "signal=KILL", nth));
+    const Invocation next = runProgram(lists, "-n 2 success.txt" + out, "", "", prefix);
+    EXPECT_EQ(next.status, 0) << nth << ": " << next.err;
+    EXPECT_EQ(setIn(at), kSuccessSet) << nth;
+  }
+}
+
+TEST(ProgramFolders, ResultsAreReplacedWhereHardLinksAreRefused) {
+  if (!have("strace -V")) GTEST_SKIP() << "needs strace";
+  ScratchFolder folder;
+  prepare(folder, false);
+  std::filesystem::create_directory(folder / "out");
+  expectResultsReplacedWithoutHardLinks(folder, folder / "out",
+                                        atCall("link,linkat", "error=EPERM"));
+  EXPECT_EQ(folder.listing(),
+            "killed.txt out out/maxmin.txt out/przez2.txt out/przez8.txt "
+            "success.txt ");
+}
+
+// Returns what `command` prints on its standard output, its last line end dropped.
+std::string outputOf(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    ::pclose(pipe);
+  }
+  if (output.ends_with('\n')) output.pop_back();
+  return output;
+}
+
+// An exFAT file system in an image file on a loop device, mounted by FUSE while it lives.
+class ExfatMount {
+ public:
+  explicit ExfatMount(const ScratchFolder& folder) : point_(folder / "usb") {
+    const std::string image = (folder / "usb.img").string();
+    std::filesystem::create_directory(point_);
+    if (!have("truncate -s 16M " + image) || !have("mkfs.exfat " + image)) return;
+    device_ = outputOf("losetup -f --show " + image);
+    mounted_ = !device_.empty() && have("mount.exfat-fuse " + device_ + " " + point_.string());
+  }
+  ~ExfatMount() {
+    if (mounted_) have("umount " + point_.string());
+    if (!device_.empty()) have("losetup -d " + device_);
+  }
+  ExfatMount(const ExfatMount&) = delete;
+  ExfatMount& operator=(const ExfatMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::filesystem::path& point() const { return point_; }
+
+ private:
+  std::filesystem::path point_;
+  std::string device_;
+  bool mounted_ = false;
+};
+
+TEST(ProgramFolders, ResultsAreReplacedOnAnExfatStick) {
+  ScratchFolder folder;
+  prepare(folder, false);
+  const ExfatMount stick(folder);
+  if (!stick.mounted()) {
+    GTEST_SKIP() << "can't mount exFAT here (needs root, a loop device, /dev/fuse, exfatprogs "
+                    "and exfat-fuse)";
+  }
+  expectResultsReplacedWithoutHardLinks(folder, stick.point(), "");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(stick.point())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"maxmin.txt", "przez2.txt", "przez8.txt"}));
+}
+
+TEST(ProgramFiles, TheFolderOwnerReplacesResultsAnotherUserWrote) {
+  const std::string owner = asUser(1002);
+  if (owner.empty()) GTEST_SKIP() << "needs root and setpriv";
+  ScratchFolder folder;
+  prepare(folder, true);  // written by root, readable by all
+  ASSERT_EQ(::chown(folder.path().c_str(), 1002, 1002), 0);
+  const Invocation run = runProgram(folder, "-n 2 success.txt", "", "", owner);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(setIn(folder.path()), kSuccessSet);
+  EXPECT_EQ(folder.listing(), listingWith(kSuccessSet));
+}
+
+#endif
+
+// Leaves in `folder` what a run killed as it wrote its results leaves: its record and a
+// temporary file.
+void plantKilledRun(const ScratchFolder& folder) {
+  const std::string token = "00000000000dead0";
+  std::vector<RecordedResult> results;
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    results.push_back(
+        {name, scratch_names::temporaryName(token, name), scratch_names::backupName(token, name)});
+  }
+  writeFile(folder / scratch_names::recordName(token).string(), recordHeader(results));
+  writeFile(folder / results[0].temporary.string(), "half");
+}
+
+TEST(ProgramKills, AQuietRunRecoversWithoutANote) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  plantKilledRun(folder);
+  writeFile(folder / "list.txt", "10 11");
+  const Invocation run = runProgram(folder, "-q list.txt");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ");
+}
+
+}  // namespace
