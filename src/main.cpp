@@ -32,16 +32,20 @@ constexpr std::string_view kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-// Writes `text` to standard output; returns the exit status that its success deserves.
-int print(std::string_view text) {
+// Writes `text` to standard output; returns the exit status that its success deserves. A
+// failure is told with `aftermath` after its reason.
+int print(std::string_view text, std::string_view aftermath = "") {
   errno = 0;
   std::cout << text << std::flush;
   if (std::cout) return kSuccess;
   const int error = errno;
   std::cerr << "klasyfikator: standard output: "
-            << (error != 0 ? std::strerror(error) : "write error") << '\n';
+            << (error != 0 ? std::strerror(error) : "write error") << aftermath << '\n';
   return kFailure;
 }
+
+// What a summary that can't be printed leaves true.
+constexpr std::string_view kResultsStand = "; the results were written all the same";
 
 void printLines(const std::vector<std::string>& lines) {
   for (const auto& line : lines) std::cerr << "klasyfikator: " << line << '\n';
@@ -80,9 +84,9 @@ int classifyAndReport(const CommandLine& command) {
     }
     switch (command.summary) {
       case CommandLine::Summary::kText:
-        return print(summary(result));
+        return print(summary(result), kResultsStand);
       case CommandLine::Summary::kJson:
-        return print(summaryJson(result, list));
+        return print(summaryJson(result, list), kResultsStand);
       case CommandLine::Summary::kNone:
         break;
     }

@@ -190,12 +190,22 @@ TEST(ProgramOptions, UsageErrorsExitWith2BeforeReadingOrWriting) {
 }
 
 #ifdef __linux__
-TEST(ProgramOptions, AFailedSummaryIsAFailure) {
+TEST(ProgramOptions, AFailedSummaryIsAFailureThatSaysTheResultsStand) {
+  for (const char* summary : {"-s", "--json"}) {
+    ScratchFolder folder;
+    writeFile(folder / "Dane_PR2" / "liczby.txt", "1 10");
+    const Invocation run = runProgram(folder, std::string(summary) + " -n 2", "", "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "klasyfikator: standard output: No space left on device; the results were written "
+              "all the same\n");
+    EXPECT_EQ(readFile(folder / "przez2.txt"), resultLines({"10"}));
+  }
+  // --help has no results to speak of.
   ScratchFolder folder;
-  writeFile(folder / "Dane_PR2" / "liczby.txt", "1 10");
-  const Invocation run = runProgram(folder, "-s -n 2", "", "/dev/full");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "klasyfikator: standard output: No space left on device\n");
+  const Invocation help = runProgram(folder, "--help", "", "/dev/full");
+  EXPECT_EQ(help.status, 1);
+  EXPECT_EQ(help.err, "klasyfikator: standard output: No space left on device\n");
 }
 #endif
 
