@@ -95,19 +95,26 @@ TEST(RunRecord, ARecordCutAnywhereSaysNoMoreThanItsWholeLines) {
 TEST(RunRecord, ListsItsFilesBeforeAnyIsMadeAndGoesWhenDone) {
   ScratchFolder scratch;
   const platform::Folder folder(scratch.path());
-  std::string listing;
   {
-    RunRecord record(folder, kResults, true);
-    listing = scratch.listing();
-    EXPECT_EQ(listing, scratch_names::recordName(record.token()).string() + " ");
-    const auto path = scratch / scratch_names::recordName(record.token()).string();
-    EXPECT_EQ(readFile(path), recordHeader(record.results()));
+    const RunRecord record(folder, kResults, true);
+    EXPECT_EQ(scratch.listing(), scratch_names::recordName(record.token()).string() + " ");
     EXPECT_EQ(record.results(), recorded(record.token()));
-    record.recordPlacing({false, true});
-    const ParsedRecord parsed = parseRecord(readFile(path), record.token(), kResults);
-    EXPECT_EQ(parsed.contents.had_old, (std::vector{false, true}));
   }
   EXPECT_EQ(scratch.listing(), "");
+}
+
+TEST(RunRecord, SaysHowFarThePlacementCame) {
+  ScratchFolder scratch;
+  const platform::Folder folder(scratch.path());
+  RunRecord record(folder, kResults, true);
+  record.recordPlacing({false, true});
+  record.recordUndo();
+  record.leaveForTheNextRun();  // (Windows lets no one else read it while it is held.)
+  const std::string bytes = readFile(scratch / scratch_names::recordName(record.token()).string());
+  EXPECT_EQ(bytes, recordHeader(record.results()) + recordLine("placing\t01") + recordLine("undo"));
+  const ParsedRecord parsed = parseRecord(bytes, record.token(), kResults);
+  EXPECT_EQ(parsed.contents.had_old, (std::vector{false, true}));
+  EXPECT_TRUE(parsed.contents.undo);
 }
 
 TEST(RunRecord, IsHeldWhileItsRunRunsAndLeftForTheNextRunWhenAsked) {

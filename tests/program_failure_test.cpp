@@ -28,7 +28,6 @@
 namespace {
 
 using testing_support::aboutTheDefaultList;
-using testing_support::asUser;
 using testing_support::expectOldResults;
 using testing_support::holdsTemporaryFile;
 using testing_support::Invocation;
@@ -40,12 +39,15 @@ using testing_support::readFile;
 using testing_support::resultLines;
 using testing_support::runProgram;
 using testing_support::ScratchFolder;
+using testing_support::writeFile;
+using testing_support::writeOldResults;
+#ifndef _WIN32
+using testing_support::asUser;
 using testing_support::spawnProgram;
 using testing_support::startProgram;
 using testing_support::startWaitingRun;
 using testing_support::waitFor;
-using testing_support::writeFile;
-using testing_support::writeOldResults;
+#endif
 
 TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
   using Setup = std::function<void(const ScratchFolder&)>;

@@ -17,7 +17,6 @@
 
 namespace {
 
-using testing_support::asUser;
 using testing_support::Invocation;
 using testing_support::listOf;
 using testing_support::maxminText;
@@ -30,6 +29,7 @@ using testing_support::writeOldResults;
 
 #ifndef _WIN32
 
+using testing_support::asUser;
 using testing_support::startWaitingRun;
 using testing_support::waitFor;
 

@@ -231,4 +231,41 @@ TEST(ProgramInterrupts, ACtrlCAtAnyMomentOfThePlacingLeavesOneWholeSet) {
   std::cout << old_sets << " old sets, " << new_sets << " new sets\n";
 }
 
+// A run killed at any moment (TerminateProcess, as Task Manager ends a program) leaves what the
+// next run, even one that fails, makes into one whole set with nothing else beside it.
+TEST(ProgramKills, ARunKilledAtAnyMomentIsFinishedOrUndoneByTheNextRun) {
+  const std::string new_set = resultOf(100000, "1000") + "|" + resultOf(100000, "1000") + "|" +
+                              testing_support::maxminText("0", "0") + "|";
+  int old_sets = 0, new_sets = 0, recovered = 0;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    writeFile(folder / "list.txt", listOf(100000, "1000"));
+    const std::string list = testing_support::quoted((folder / "list.txt").string());
+    const std::string out = testing_support::quoted(folder.path().string());
+    const intptr_t run =
+        _spawnl(_P_NOWAIT, testing_support::kProgram.string().c_str(), "klasyfikator", "-a", "-i",
+                list.c_str(), "-o", out.c_str(), nullptr);
+    ASSERT_NE(run, -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
+    ::TerminateProcess(reinterpret_cast<HANDLE>(run), 9);
+    int status = 0;
+    _cwait(&status, run, 0);
+    const Invocation next = runProgram(folder, "-i missing.txt");
+    EXPECT_EQ(next.status, 1);
+    std::string set;
+    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+      set += readFile(folder / name) + "|";
+    }
+    EXPECT_TRUE(set == "old|old|old|" || set == new_set) << attempt << ": " << next.err;
+    old_sets += set == "old|old|old|" ? 1 : 0;
+    new_sets += set == new_set ? 1 : 0;
+    recovered += next.err.find(": note: ") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ") << next.err;
+  }
+  EXPECT_GT(recovered, 0);
+  std::cout << old_sets << " old sets, " << new_sets << " new sets; the next run cleaned up after "
+            << recovered << " killed runs\n";
+}
+
 }  // namespace
