@@ -14,7 +14,7 @@ bool exists(const platform::Folder& folder, const std::filesystem::path& name) {
 // Removes `name` from `folder` when it is there; returns "; PATH could not be removed (reason)"
 // when it stays.
 std::string removeIfThere(const platform::Folder& folder, const std::filesystem::path& name) {
-  if (!exists(folder, name) || platform::removeFile(folder, name)) return {};
+  if (platform::removeFile(folder, name) || errno == ENOENT) return {};
   return "; " + platform::pathText(folder.pathOf(name)) + " could not be removed (" +
          platform::describeError(errno) + ")";
 }
@@ -80,7 +80,7 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
       return {"note: put back the results that a run that was killed had begun to replace", true};
     }
     case Ending::kFinish: {
-      const std::string left = finishPlacement(folder, record.results);
+      const std::string left = finishPlacement(folder, record.results, *record.had_old);
       if (!left.empty()) {
         return {"warning: finished putting in place the results of a run that was killed, but" +
                 left.substr(1) + again};
@@ -117,11 +117,11 @@ std::string undoPlacement(const platform::Folder& folder,
 }
 
 std::string finishPlacement(const platform::Folder& folder,
-                            const std::vector<RecordedResult>& results) {
+                            const std::vector<RecordedResult>& results,
+                            const std::vector<bool>& had_old) {
   std::string left;
-  for (const RecordedResult& names : results) {
-    left += removeIfThere(folder, names.backup);
-    left += removeIfThere(folder, names.temporary);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (had_old[i]) left += removeIfThere(folder, results[i].backup);
   }
   return left;
 }

@@ -21,11 +21,12 @@ std::string undoPlacement(const platform::Folder& folder,
                           const std::vector<RecordedResult>& results,
                           const std::vector<bool>& had_old);
 
-// Removes the backups of the old results (and any temporary file) that a placement of `results`
-// left once all its new results were in place. Returns an empty text when all are gone,
-// otherwise "; PATH could not be removed (reason)" for each that is not.
+// Removes the backups of the old results (those that `had_old` says there were) that a
+// placement of `results` left once all its new results were in place. Returns an empty text when
+// all are gone, otherwise "; PATH could not be removed (reason)" for each that is not.
 std::string finishPlacement(const platform::Folder& folder,
-                            const std::vector<RecordedResult>& results);
+                            const std::vector<RecordedResult>& results,
+                            const std::vector<bool>& had_old);
 
 // What the next run found of killed runs' records in a folder, and did.
 struct Recovery {

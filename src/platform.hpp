@@ -112,6 +112,11 @@ bool truncateFile(Descriptor file, std::uint64_t size);
 // Waits until what `file` holds has reached its disk; returns false on failure.
 bool syncFile(Descriptor file);
 
+// Asks the system to begin writing what `file` holds to its disk, without waiting for it, as ext4
+// does by itself for a file renamed over another (a result now takes a name that its old
+// version has just left). Does nothing where the system has no such call; never fails.
+void startWriting(Descriptor file);
+
 // Closes `file`; returns false on failure.
 bool close(Descriptor file);
 

@@ -72,6 +72,16 @@ bool syncFile(Descriptor file) {
 
 bool close(Descriptor file) { return ::close(file) == 0; }
 
+}  // namespace native
+
+void startWriting([[maybe_unused]] Descriptor file) {
+#ifdef __linux__
+  ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+namespace native {
+
 bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
                      const std::filesystem::path& to) {
   const Descriptor at = FolderAccess::descriptor(folder);

@@ -180,6 +180,8 @@ Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& nam
   return descriptorOf(file, _O_RDONLY);
 }
 
+void startWriting(Descriptor) {}
+
 std::vector<std::string> commandLineArguments(int, char**) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);

@@ -34,6 +34,7 @@ void ResultFile::truncate(std::uint64_t size) {
 void ResultFile::close(bool sync) {
   if (!platform::giveFinalModeAndOwner(file_, platform::fileStatus(folder_, name_))) fail(errno);
   if (sync && !platform::syncFile(file_)) fail(errno);
+  if (!sync) platform::startWriting(file_);
   const bool closed = platform::close(file_);
   file_ = -1;
   if (!closed) fail(errno);

@@ -32,8 +32,9 @@ class ResultFile final : public ByteSink {
 
   // Gives the temporary file, private until now, its final permissions and owner: those of the
   // result file it is to replace when that is a regular file (platform::giveFinalModeAndOwner),
-  // else those of a plain create; waits until its bytes are on the disk when `sync` is set;
-  // closes it. Throws FileError naming the result file.
+  // else those of a plain create; waits until its bytes are on the disk when `sync` is set, else
+  // asks the system to begin writing them (platform::startWriting); closes it. Throws FileError
+  // naming the result file.
   void close(bool sync);
 
   // The result file's name and the name of the temporary file that is to take its place, both in

@@ -66,7 +66,7 @@ void ResultSet::place() {
   }
   if (sync_ && !platform::syncFolder(folder_)) failAndUndo(folder_.shown(), "", errno, had_old);
   for (auto& file : files_) file->markPlaced();
-  if (const std::string left = finishPlacement(folder_, recorded); !left.empty()) {
+  if (const std::string left = finishPlacement(folder_, recorded, had_old); !left.empty()) {
     // On Windows: an old result held open by another program. The next run removes it.
     record_->leaveForTheNextRun();
   }
