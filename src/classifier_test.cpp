@@ -232,6 +232,10 @@ TEST(Classify, NotesTheFirstByteOtherThanABinaryDigitOfANumeralAndWhereItStands)
        std::nullopt, 0xef, 1, 1, 3},  // the mark takes no column
       {std::string("0\n\x00", 3), std::nullopt, 0, 1, 2, 1},
       {"11 " + std::string(30, '0') + "\x1b", std::nullopt, 0x1b, 1, 1, 34},  // across blocks
+      // More line feeds than a byte can count, in runs of every length around where the
+      // counting is done 64 bytes at a time.
+      {std::string(5000, '\n') + "1x", std::nullopt, 'x', 0, 5001, 2},
+      {"1 " + std::string(16383, '\n') + "\n\r\n 1\xff", std::nullopt, 0xff, 1, 16386, 3},
   };
   for (const auto& c : cases) {
     const auto others = classifyList(c.list, c.limit).result.first_other_bytes;
@@ -263,6 +267,13 @@ TEST(Classify, NotesTheFirstTenNumeralsHoldingOtherBytesInListOrder) {
 
 TEST(Classify, CountsNumeralsWithMoreZerosThanOtherCharacters) {
   EXPECT_EQ(classifyList("0 01 001 0x 00x 1000").result.tally.more_zeros, 4u);
+  // Numerals of every route through the scan, of exactly as many zeros as other bytes, then one
+  // more zero: the zero of the numeral after them is not theirs.
+  for (const std::size_t half : {31u, 32u, 2048u, 2050u, 4096u, 70000u}) {
+    const std::string even_split = std::string(half, '1') + std::string(half, '0');
+    EXPECT_EQ(classifyList(even_split + " 0").result.tally.more_zeros, 1u) << 2 * half;
+    EXPECT_EQ(classifyList("0" + even_split + " 1").result.tally.more_zeros, 1u) << 2 * half;
+  }
 }
 
 TEST(Classify, StopsAtTheLimitWithoutClassifyingTheNextNumeral) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace {
@@ -76,6 +78,16 @@ TEST(QuotedFileName, QuotesOnlyNamesWithControlCharacters) {
 TEST(JsonString, EscapesQuotesAndBackslashes) {
   EXPECT_EQ(jsonString("0101"), "\"0101\"");
   EXPECT_EQ(jsonString("a\"b\\x1b"), "\"a\\\"b\\\\x1b\"");
+}
+
+TEST(JsonString, IsReadBackByAParserAsEveryAsciiByteItHolds) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    std::string text = "1";
+    text += static_cast<char>(byte);
+    text += '0';
+    const std::string json = jsonString(text);
+    EXPECT_EQ(nlohmann::json::parse(json, nullptr, false), text) << byte << ": " << json;
+  }
 }
 
 }  // namespace

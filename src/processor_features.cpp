@@ -35,19 +35,19 @@ constexpr struct {
     {Feature::kSystemSavesZmm, "system support for the 512-bit registers"},
 };
 
-#if defined(__i386__) || defined(__x86_64__)
-
 // A bit of a CPUID register, and the feature it reports.
 struct CpuidBit {
   unsigned bit;
   Feature feature;
 };
 
-void addBits(FeatureSet& set, unsigned reg, std::initializer_list<CpuidBit> bits) {
+void addBits(FeatureSet& set, std::uint32_t reg, std::initializer_list<CpuidBit> bits) {
   for (const CpuidBit& entry : bits) {
     if ((reg >> entry.bit) & 1u) set = set | entry.feature;
   }
 }
+
+#if defined(__i386__) || defined(__x86_64__)
 
 // The state components that the system saves (XCR0); only to be asked when CPUID says OSXSAVE.
 std::uint64_t savedStateComponents() {
@@ -57,39 +57,17 @@ std::uint64_t savedStateComponents() {
 }
 
 FeatureSet readFeatures() {
-  FeatureSet set;
+  CpuidReport report;
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return set;  // no CPUID at all
-  addBits(set, edx, {{23, Feature::kMmx}, {25, Feature::kSse}, {26, Feature::kSse2}});
-  addBits(set, ecx,
-          {{0, Feature::kSse3},
-           {9, Feature::kSsse3},
-           {19, Feature::kSse41},
-           {20, Feature::kSse42},
-           {23, Feature::kPopcnt},
-           {12, Feature::kFma},
-           {26, Feature::kXsave},
-           {28, Feature::kAvx},
-           {29, Feature::kF16c}});
-  constexpr unsigned kOsxsave = 1u << 27;
-  if ((ecx & kOsxsave) != 0) {
-    const std::uint64_t saved = savedStateComponents();
-    constexpr std::uint64_t kYmm = 0x6;   // SSE and AVX state
-    constexpr std::uint64_t kZmm = 0xe0;  // opmask, upper halves of ZMM0-15, ZMM16-31
-    if ((saved & kYmm) == kYmm) {
-      set = set | Feature::kSystemSavesYmm;
-      if ((saved & kZmm) == kZmm) set = set | Feature::kSystemSavesZmm;
-    }
-  }
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return {};  // no CPUID at all
+  report.leaf1_ecx = ecx;
+  report.leaf1_edx = edx;
+  if ((ecx & kOsxsave) != 0) report.saved_state = savedStateComponents();
   if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
-    addBits(set, ebx,
-            {{3, Feature::kBmi1},
-             {5, Feature::kAvx2},
-             {16, Feature::kAvx512f},
-             {30, Feature::kAvx512bw}});
-    addBits(set, ecx, {{6, Feature::kAvx512vbmi2}});
+    report.leaf7_ebx = ebx;
+    report.leaf7_ecx = ecx;
   }
-  return set;
+  return decodeFeatures(report);
 }
 
 #else
@@ -99,6 +77,34 @@ FeatureSet readFeatures() { return {}; }
 #endif
 
 }  // namespace
+
+FeatureSet decodeFeatures(const CpuidReport& report) {
+  FeatureSet set;
+  addBits(set, report.leaf1_edx, {{23, Feature::kMmx}, {25, Feature::kSse}, {26, Feature::kSse2}});
+  addBits(set, report.leaf1_ecx,
+          {{0, Feature::kSse3},
+           {9, Feature::kSsse3},
+           {19, Feature::kSse41},
+           {20, Feature::kSse42},
+           {23, Feature::kPopcnt},
+           {12, Feature::kFma},
+           {26, Feature::kXsave},
+           {28, Feature::kAvx},
+           {29, Feature::kF16c}});
+  constexpr std::uint64_t kYmm = 0x6;   // SSE and AVX state
+  constexpr std::uint64_t kZmm = 0xe0;  // opmask, upper halves of ZMM0-15, ZMM16-31
+  if ((report.leaf1_ecx & kOsxsave) != 0 && (report.saved_state & kYmm) == kYmm) {
+    set = set | Feature::kSystemSavesYmm;
+    if ((report.saved_state & kZmm) == kZmm) set = set | Feature::kSystemSavesZmm;
+  }
+  addBits(set, report.leaf7_ebx,
+          {{3, Feature::kBmi1},
+           {5, Feature::kAvx2},
+           {16, Feature::kAvx512f},
+           {30, Feature::kAvx512bw}});
+  addBits(set, report.leaf7_ecx, {{6, Feature::kAvx512vbmi2}});
+  return set;
+}
 
 FeatureSet featuresOfThisProcessor() {
   static const FeatureSet features = readFeatures();

@@ -52,6 +52,22 @@ struct FeatureSet {
 
 constexpr FeatureSet operator|(Feature a, Feature b) { return FeatureSet(a) | FeatureSet(b); }
 
+// What an x86 processor reports of its features (CPUID leaves 1 and 7, subleaf 0) and what its
+// operating system saves (XCR0, read by XGETBV), as registers; 0 where it has no such leaf.
+struct CpuidReport {
+  std::uint32_t leaf1_ecx = 0;
+  std::uint32_t leaf1_edx = 0;
+  std::uint32_t leaf7_ebx = 0;
+  std::uint32_t leaf7_ecx = 0;
+  std::uint64_t saved_state = 0;  // read only when leaf 1 says OSXSAVE
+};
+
+// The bit of CPUID leaf 1's ECX that says the system has enabled XGETBV.
+inline constexpr std::uint32_t kOsxsave = 1u << 27;
+
+// Returns the features that `report` says the processor has and its system enables.
+FeatureSet decodeFeatures(const CpuidReport& report);
+
 // Returns the features that this processor reports and its operating system enables (CPUID and
 // XGETBV); an empty set on processors other than x86. The same for the whole run.
 FeatureSet featuresOfThisProcessor();

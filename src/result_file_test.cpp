@@ -85,27 +85,34 @@ TEST(ResultFile, GetsThePermissionsOfAPlainCreateWhenNew) {
   EXPECT_EQ(modeOf(folder / "out.txt"), 0640u);
 }
 
-TEST(ResultFile, KeepsThePermissionsAndOwnerOfTheResultItReplaces) {
-  ScratchFolder folder;
-  writeFile(folder / "out.txt", "old");
-  ASSERT_EQ(::chmod((folder / "out.txt").c_str(), 0600), 0);
-  const bool may_give_away = ::geteuid() == 0;  // tests run as root where they can
-  if (may_give_away) {
-    ASSERT_EQ(::chown((folder / "out.txt").c_str(), 4321, 4322), 0);
-  }
-  {
-    const platform::Folder open_folder(folder.path());
-    ResultSet set(open_folder, {"out.txt"}, true, nullptr);
-    set.file(0).write("new");
-    set.place();
-  }
-  EXPECT_EQ(readFile(folder / "out.txt"), "new");
-  EXPECT_EQ(modeOf(folder / "out.txt"), 0600u);
-  if (may_give_away) {
-    struct stat status {};
-    ASSERT_EQ(::stat((folder / "out.txt").c_str(), &status), 0);
-    EXPECT_EQ(status.st_uid, 4321u);
-    EXPECT_EQ(status.st_gid, 4322u);
+TEST(ResultFile, KeepsThePermissionsAndOwnerOfTheResultItReplacesButNoSpecialBit) {
+  const struct {
+    unsigned old_mode, new_mode;
+  } cases[] = {{0600, 0600},  {0751, 0751},  {04755, 0755},
+               {02750, 0750}, {01644, 0644}, {07777, 0777}};
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    writeFile(folder / "out.txt", "old");
+    ASSERT_EQ(::chmod((folder / "out.txt").c_str(), c.old_mode), 0);
+    const bool may_give_away = ::geteuid() == 0;  // tests run as root where they can
+    if (may_give_away) {
+      ASSERT_EQ(::chown((folder / "out.txt").c_str(), 4321, 4322), 0);
+      ASSERT_EQ(::chmod((folder / "out.txt").c_str(), c.old_mode), 0);  // chown clears some
+    }
+    {
+      const platform::Folder open_folder(folder.path());
+      ResultSet set(open_folder, {"out.txt"}, true, nullptr);
+      set.file(0).write("new");
+      set.place();
+    }
+    EXPECT_EQ(readFile(folder / "out.txt"), "new");
+    EXPECT_EQ(modeOf(folder / "out.txt"), c.new_mode) << std::oct << c.old_mode;
+    if (may_give_away) {
+      struct stat status {};
+      ASSERT_EQ(::stat((folder / "out.txt").c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, 4321u);
+      EXPECT_EQ(status.st_gid, 4322u);
+    }
   }
 }
 

@@ -108,6 +108,72 @@ TEST(ProcessorFeatures, AreNamedAsCompilersNameThem) {
   EXPECT_EQ(featureNames(needs::kSse2), "mmx, sse, sse2");
 }
 
+// Registers as processors report them, and what the Intel and AMD manuals say they mean.
+TEST(ProcessorFeatures, AreReadFromTheRegistersAsTheManualsDefineThem) {
+  // (Listed in the order that featureNames() gives them.)
+  const std::string avx2 =
+      "mmx, sse, sse2, sse3, ssse3, sse4.1, sse4.2, popcnt, xsave, avx, avx2, bmi1";
+  const std::string fma = ", fma, f16c";
+  const std::string haswell_base = avx2 + fma;
+  const struct {
+    std::string what;
+    CpuidReport report;
+    std::string features;
+  } cases[] = {
+      {"Pentium III", {0, 0x0383FBFF, 0, 0, 0}, "mmx, sse"},
+      {"Atom N270", {0x0040C39D, 0xBFE9FBFF, 0, 0, 0}, "mmx, sse, sse2, sse3, ssse3"},
+      {"Haswell",
+       {0x7FFAFBFF, 0xBFEBFBFF, 0x000027AB, 0, 0x7},
+       haswell_base + ", system support for the 256-bit registers"},
+      {"Haswell, a system that saves no AVX state",
+       {0x7FFAFBFF, 0xBFEBFBFF, 0x000027AB, 0, 0x3},
+       haswell_base},
+      {"Haswell, XGETBV not enabled", {0x77FAFBFF, 0xBFEBFBFF, 0x000027AB, 0, 0x7}, haswell_base},
+      {"AVX-512 with VBMI2",
+       {0x7FFAFBFF, 0xBFEBFBFF, 0xF2BF27EF, 0x00000F4E, 0xE7},
+       avx2 + ", avx512f, avx512bw, avx512vbmi2" + fma +
+           ", system support for the 256-bit registers, system support for the 512-bit registers"},
+      {"AVX-512 without VBMI2",
+       {0x7FFAFBFF, 0xBFEBFBFF, 0xD19F4FFB, 0x00000008, 0x2E7},
+       avx2 + ", avx512f, avx512bw" + fma +
+           ", system support for the 256-bit registers, system support for the 512-bit registers"},
+      {"AVX-512, a system that saves no 512-bit state",
+       {0x7FFAFBFF, 0xBFEBFBFF, 0xF2BF27EF, 0x00000F4E, 0x7},
+       avx2 + ", avx512f, avx512bw, avx512vbmi2" + fma +
+           ", system support for the 256-bit registers"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(featureNames(decodeFeatures(c.report)), c.features) << c.what;
+  }
+}
+
+// Each bit alone, where the Intel manual (volume 2A, CPUID) puts it: a neighbour misread shows.
+TEST(ProcessorFeatures, EachComesFromItsOwnBitAlone) {
+  const struct {
+    std::uint32_t CpuidReport::*reg;
+    unsigned bit;
+    const char* feature;
+  } cases[] = {
+      {&CpuidReport::leaf1_edx, 23, "mmx"},        {&CpuidReport::leaf1_edx, 25, "sse"},
+      {&CpuidReport::leaf1_edx, 26, "sse2"},       {&CpuidReport::leaf1_ecx, 0, "sse3"},
+      {&CpuidReport::leaf1_ecx, 9, "ssse3"},       {&CpuidReport::leaf1_ecx, 12, "fma"},
+      {&CpuidReport::leaf1_ecx, 19, "sse4.1"},     {&CpuidReport::leaf1_ecx, 20, "sse4.2"},
+      {&CpuidReport::leaf1_ecx, 23, "popcnt"},     {&CpuidReport::leaf1_ecx, 26, "xsave"},
+      {&CpuidReport::leaf1_ecx, 28, "avx"},        {&CpuidReport::leaf1_ecx, 29, "f16c"},
+      {&CpuidReport::leaf7_ebx, 3, "bmi1"},        {&CpuidReport::leaf7_ebx, 5, "avx2"},
+      {&CpuidReport::leaf7_ebx, 16, "avx512f"},    {&CpuidReport::leaf7_ebx, 30, "avx512bw"},
+      {&CpuidReport::leaf7_ecx, 6, "avx512vbmi2"},
+  };
+  for (const auto& c : cases) {
+    CpuidReport report;
+    report.*c.reg = 1u << c.bit;
+    EXPECT_EQ(featureNames(decodeFeatures(report)), c.feature) << c.feature;
+  }
+  CpuidReport none_saved;
+  none_saved.saved_state = 0xE7;  // without OSXSAVE, XCR0 is not to be believed
+  EXPECT_EQ(featureNames(decodeFeatures(none_saved)), "");
+}
+
 TEST(ProcessorFeatures, OfThisProcessorIncludeWhatItsFastestWayNeeds) {
   const FeatureSet features = featuresOfThisProcessor();
   EXPECT_TRUE(features.holds(targetOf(fastestScanPath()).needs));

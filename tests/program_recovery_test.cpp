@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,68 @@ TEST(ProgramRaces, ARunInAnotherPidNamespaceLeavesARunningRunsFilesAlone) {
   const std::string host_set = listOf(1000, "10") + "||" + maxminText("0", "0") + "|";
   EXPECT_EQ(setIn(folder.path()), host_set);
   EXPECT_EQ(folder.listing(), listingWith(host_set));
+}
+
+// The calls that `strace -e trace=openat,fdatasync,fsync,renameat` logged, without the
+// dynamic loader's, one a line without the process number.
+std::vector<std::string> loggedCalls(const std::filesystem::path& log) {
+  std::vector<std::string> calls;
+  std::istringstream lines(readFile(log));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t call = line.find_first_not_of("0123456789 ");
+    if (call == std::string::npos || line.find("/lib") != std::string::npos ||
+        line.find("ld.so") != std::string::npos) {
+      continue;
+    }
+    calls.push_back(line.substr(call));
+  }
+  return calls;
+}
+
+// The index of the first of `calls` that starts with `start` and holds `part`, or calls.size().
+std::size_t indexOf(const std::vector<std::string>& calls, const std::string& start,
+                    const std::string& part = "") {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].starts_with(start) && calls[i].find(part) != std::string::npos) return i;
+  }
+  return calls.size();
+}
+
+// The descriptor that a logged call returned: the number after its last "= ".
+std::string returned(const std::string& call) { return call.substr(call.rfind("= ") + 2); }
+
+TEST(ProgramSync, EachResultReachesTheDiskBeforeItsRenameAndTheFolderAfterTheLast) {
+  if (!have("strace -V")) GTEST_SKIP() << "needs strace";
+  for (const bool sync : {true, false}) {
+    ScratchFolder folder;
+    prepare(folder, true);
+    const std::string log = (folder / "calls.log").string();
+    const Invocation run =
+        runProgram(folder, std::string(sync ? "--sync " : "") + "-n 2 success.txt", "", "",
+                   "strace -f -o " + log + " -e trace=openat,fdatasync,fsync,renameat ");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> calls = loggedCalls(log);
+    const std::string folder_fd = returned(calls[indexOf(calls, "openat(AT_FDCWD, \".\"")]);
+    std::size_t last_rename = 0;
+    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+      const std::string temporary = std::string(".") + name + ".new\"";
+      const std::size_t opened = indexOf(calls, "openat(" + folder_fd + ", ", temporary);
+      ASSERT_LT(opened, calls.size()) << name;
+      const std::size_t renamed = indexOf(calls, "renameat(", temporary);
+      ASSERT_LT(renamed, calls.size()) << name;
+      const std::size_t synced = indexOf(calls, "fdatasync(" + returned(calls[opened]) + ")");
+      if (sync) {
+        EXPECT_LT(synced, renamed) << name;
+      } else {
+        EXPECT_EQ(synced, calls.size()) << name;
+      }
+      last_rename = std::max(last_rename, renamed);
+    }
+    const auto folder_synced = std::find_if(
+        calls.begin() + last_rename, calls.end(),
+        [&](const std::string& call) { return call.starts_with("fsync(" + folder_fd + ")"); });
+    EXPECT_EQ(folder_synced != calls.end(), sync);
+  }
 }
 
 // Runs into `folder` (its path given by `at`) as a user of a folder that refuses hard links
