@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "binary_numerals.hpp"
+#include "block_scan.hpp"
 #include "buffered_writer.hpp"
 #include "classifier.hpp"
 #include "list_reader.hpp"
@@ -71,7 +72,7 @@ void requireExcerptOf(const NumeralExcerpt& excerpt, const std::string& numeral)
 
 // What the reference classification of a list finds.
 struct Expected {
-  std::uint64_t classified = 0, more_zeros = 0, longer_than_32 = 0, other_bytes = 0;
+  std::uint64_t classified = 0, more_zeros = 0, longer_than_32 = 0, holding_other_bytes = 0;
   std::int32_t smallest = 0, largest = 0;
   std::uint64_t smallest_position = 0, largest_position = 0;
   std::vector<OtherByte> first_other_bytes;
@@ -98,7 +99,7 @@ void requireReference(const Classification& result, const std::string& przez2,
     expected.more_zeros += czyWiecej(numeral.text) ? 1 : 0;
     expected.longer_than_32 += numeral.text.size() > 32 ? 1 : 0;
     if (numeral.other_place.line == 0) continue;
-    ++expected.other_bytes;
+    ++expected.holding_other_bytes;
     if (expected.first_other_bytes.size() < kNotedOtherNumerals) {
       expected.first_other_bytes.push_back({numeral.other_byte, position, numeral.other_place});
     }
@@ -108,7 +109,7 @@ void requireReference(const Classification& result, const std::string& przez2,
   require(tally.classified == expected.classified && tally.even == even.size() &&
           tally.divisible_by_8 == by_8.size() && tally.more_zeros == expected.more_zeros &&
           tally.longer_than_32 == expected.longer_than_32 &&
-          tally.other_bytes == expected.other_bytes);
+          tally.holding_other_bytes == expected.holding_other_bytes);
   require(result.first_other_bytes == expected.first_other_bytes);
   if (numerals.empty()) return;
   require(tally.smallest == expected.smallest &&

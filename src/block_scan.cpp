@@ -5,7 +5,7 @@
 
 #if defined(KLASYFIKATOR_X86_SCANS)
 // Each built for its own processor features, in a file of its own (kScanPathTargets); to be
-// called only once the processor is known to have what its way needs.
+// called only once the processor is known to have what its scan path needs.
 ScanFunctions sse2ScanFunctions();
 ScanFunctions avx2ScanFunctions();
 ScanFunctions avx512ScanFunctions();
@@ -13,7 +13,17 @@ ScanFunctions avx512ScanFunctions();
 
 namespace {
 
-bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The two ways of telling whitespace agree on every byte.
+constexpr bool whitespaceAgrees() {
+  for (int c = -128; c < 128; ++c) {
+    if (isWhitespace(static_cast<char>(c)) !=
+        (kWhitespace.find(static_cast<char>(c)) != std::string_view::npos)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(whitespaceAgrees());
 
 struct PlainChunks : OffsetsEightAtATime {
   static ChunkMasks masks(const char* bytes) {
@@ -31,8 +41,8 @@ struct PlainChunks : OffsetsEightAtATime {
 
 namespace {
 
-// The plain way is built as the rest of the program is: for what every processor of the target
-// has, so that the 32-bit program runs on processors without SSE2.
+// The plain scan path is built as the rest of the program is: for what every processor of the
+// target has, so that the 32-bit program runs on processors without SSE2.
 #if defined(__x86_64__)
 constexpr FeatureSet kEveryProcessorHas = scan_path_needs::kSse2;
 #else
@@ -42,7 +52,7 @@ static_assert(kEveryProcessorHas.holds(kCompiledFeatures),
               "the program is built for processor features that not every processor has");
 
 // Returns the functions of `path`, made the first time they are asked for, so that no code of a
-// way runs before the way is chosen.
+// path runs before the path is chosen.
 const ScanFunctions& functionsOf(ScanPath path) {
   switch (path) {
 #if defined(KLASYFIKATOR_X86_SCANS)
@@ -68,7 +78,7 @@ const ScanFunctions& functionsOf(ScanPath path) {
 
 }  // namespace
 
-std::size_t leadingText(ScanPath path, const char* bytes, std::size_t size) {
+std::size_t leadingTextLength(ScanPath path, const char* bytes, std::size_t size) {
   return functionsOf(path).leading_text(bytes, size);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "numeral_rules.hpp"
 #include "scan_paths.hpp"
 
 // Bytes that must be readable after a stretch's last byte; what they hold doesn't matter.
@@ -16,77 +17,13 @@ inline constexpr std::size_t kBlockPadding = 64;
 // return.
 inline constexpr std::string_view kWhitespace = " \t\n\v\f\r";
 
+// Returns whether `c` is one of kWhitespace, in the fewest instructions.
+constexpr bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Returns how many bytes at the start of `bytes[0, size)` are not whitespace. Requires `path` to be
 // one of scanPathsOfThisProcessor(), here and below, and kBlockPadding readable bytes after the
 // bytes.
-std::size_t leadingText(ScanPath path, const char* bytes, std::size_t size);
-
-// The figures of a classification, carried on from stretch to stretch.
-struct Tally {
-  std::uint64_t classified = 0;  // numerals classified, and so the position of the next one
-  std::uint64_t even = 0;        // with an even value
-  std::uint64_t divisible_by_8 = 0;
-  std::uint64_t more_zeros = 0;       // with more '0' bytes than others
-  std::uint64_t other_bytes = 0;      // holding a byte other than '0' and '1'
-  std::uint64_t longer_than_32 = 0;   // of more than 32 bytes
-  std::int64_t smallest = INT64_MAX;  // the smallest value so far, above any before the first
-  std::int64_t largest = INT64_MIN;   // the largest value so far, below any before the first
-
-  bool operator==(const Tally&) const = default;
-};
-
-// How many numerals holding other bytes a classification notes: the list's first ones.
-inline constexpr std::size_t kNotedOtherNumerals = 10;
-
-// Where the line of a numeral goes: 1 to an output, or 0 (counts, so that a line is kept or not
-// without a branch).
-struct KeptLine {
-  std::size_t even;            // to the numerals of even value
-  std::size_t divisible_by_8;  // to those of a value divisible by 8
-};
-
-// Returns where the line of a numeral of the value `value` (naDziesietny() of it) goes.
-[[gnu::always_inline]] inline KeptLine keptLine(std::int32_t value) {
-  return {value % 2 == 0 ? 1u : 0u, value % 8 == 0 ? 1u : 0u};
-}
-
-// The ways a numeral can stand out among those counted before it.
-enum class Standout {
-  kSmallest,        // its value is the smallest so far, and the first of that value
-  kLargest,         // its value is the largest so far, and the first of that value
-  kHoldsOtherBytes  // it is among the list's first kNotedOtherNumerals holding other bytes
-};
-
-// Counts into `tally` the numeral at position `tally.classified`: `length` bytes, `zeros` of them
-// '0', holding a byte other than '0' and '1' when `other_bytes`, of the value `value`
-// (naDziesietny() of it); calls `note(standout)` for each way it stands out, before the count
-// of numerals moves on. The one place where what makes a numeral even, divisible by 8, mostly
-// zeros (czyWiecej()), longer than 32 digits or an extreme is written, with keptLine(), which
-// it returns.
-template <typename Note>
-[[gnu::always_inline]] inline KeptLine countNumeral(Tally& tally, std::uint64_t length,
-                                                    std::uint64_t zeros, bool other_bytes,
-                                                    std::int32_t value, Note&& note) {
-  const KeptLine kept = keptLine(value);
-  tally.even += kept.even;
-  tally.divisible_by_8 += kept.divisible_by_8;
-  tally.more_zeros += 2 * zeros > length ? 1 : 0;
-  tally.longer_than_32 += length > 32 ? 1 : 0;
-  if (value < tally.smallest) {
-    tally.smallest = value;
-    note(Standout::kSmallest);
-  }
-  if (value > tally.largest) {
-    tally.largest = value;
-    note(Standout::kLargest);
-  }
-  if (other_bytes) {
-    if (tally.other_bytes < kNotedOtherNumerals) note(Standout::kHoldsOtherBytes);
-    ++tally.other_bytes;
-  }
-  ++tally.classified;
-  return kept;
-}
+std::size_t leadingTextLength(ScanPath path, const char* bytes, std::size_t size);
 
 // A numeral of a stretch that a classification noted.
 struct NoteworthyNumeral {
@@ -119,6 +56,10 @@ struct LineOutputs {
 // The room a stretch of `size` bytes may take in each line output (its line ends, and the
 // whole 64-byte moves that copy it).
 inline std::size_t lineRoomFor(std::size_t size) { return 2 * size + 128; }
+
+// Returns the size of the longest stretch whose lines fit in `room` of each line output: the
+// inverse of lineRoomFor(). Requires `room` to be at least lineRoomFor(0).
+inline std::size_t stretchSizeFitting(std::size_t room) { return (room - lineRoomFor(0)) / 2; }
 
 // A stretch of numerals to classify in one go, and how.
 struct StretchToClassify {

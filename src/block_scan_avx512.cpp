@@ -6,7 +6,7 @@
 #include "compiled_features.hpp"
 
 static_assert(targetOf(ScanPath::kAvx512).needs.holds(kCompiledFeatures),
-              "built for a feature that the checks before this way runs leave out");
+              "built for a feature that the checks before this scan path runs leave out");
 
 namespace {
 

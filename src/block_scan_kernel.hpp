@@ -1,4 +1,4 @@
-// The scan of a block that every way of finding its numerals shares: a way supplies the masks
+// The scan of a block that every scan path shares: a path supplies the masks
 // of 64 bytes and the offsets of a mask's set bits, and this turns them into numerals. Each
 // including file gets its own copy, built for its own processor features, so it uses no
 // function of the standard library. The walk over a stretch and what it calls are inlined into
@@ -10,7 +10,7 @@
 
 #include "block_scan.hpp"
 
-// The functions of one way of scanning.
+// The functions of one scan path.
 struct ScanFunctions {
   std::size_t (*leading_text)(const char* bytes, std::size_t size);
   std::size_t (*classify_stretch)(const StretchToClassify& stretch, Tally& tally,
@@ -48,8 +48,8 @@ inline std::uint64_t reversedBits(std::uint64_t bits) {
 constexpr std::size_t kBatchChunks = 64;
 constexpr std::size_t kBatchBytes = 64 * kBatchChunks;
 
-// How many entries a way may write when it writes the offsets of a chunk's set bits: a chunk's
-// numerals start or end at 32 bytes at most.
+// How many entries a scan path may write when it writes the offsets of a chunk's set bits: a
+// chunk's numerals start or end at 32 bytes at most.
 constexpr std::size_t kOffsetsWritten = 32;
 
 // The figures of a batch, chunk by chunk, and where its numerals start and end. Each array of
@@ -69,8 +69,8 @@ struct Batch {
   std::size_t end_count;
 };
 
-// Writes the offsets of the set bits of a chunk for ways that have no faster means: eight at a
-// time whether set or not, as most chunks hold fewer numerals.
+// Writes the offsets of the set bits of a chunk for scan paths that have no faster means: eight at
+// a time whether set or not, as most chunks hold fewer numerals.
 struct OffsetsEightAtATime {
   // Writes the offsets of the set bits of `bits`, plus `base`, to `offsets`: at most
   // kOffsetsWritten of them.
@@ -305,8 +305,8 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
       }
     });
     // Kept or not without a branch: the tests are random on real lists.
-    even += (length + line_end_size) * kept.even;
-    divisible_by_8 += (length + line_end_size) * kept.divisible_by_8;
+    even += (length + line_end_size) * kept.even_copies;
+    divisible_by_8 += (length + line_end_size) * kept.divisible_by_8_copies;
     return --left != 0;
   };
   const std::size_t stopped = walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list, visit);
@@ -315,9 +315,9 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
   return stopped;
 }
 
-// Returns the functions of the way of scanning that `Chunks` gives the figures of chunks for:
+// Returns the functions of the scan path that `Chunks` gives the figures of chunks for:
 // ChunkMasks Chunks::masks(const char* chunk), and void Chunks::writeOffsets(std::uint64_t bits,
-// unsigned base, std::uint16_t* offsets) that works as OffsetsEightAtATime's does, which a way
+// unsigned base, std::uint16_t* offsets) that works as OffsetsEightAtATime's does, which a path
 // may take by deriving from it.
 template <typename Chunks>
 ScanFunctions scanFunctionsWith() {

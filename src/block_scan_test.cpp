@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& out, const NoteworthyNumeral& n) {
 std::ostream& operator<<(std::ostream& out, const Tally& t) {
   return out << "{classified " << t.classified << ", even " << t.even << ", by 8 "
              << t.divisible_by_8 << ", more zeros " << t.more_zeros << ", other bytes "
-             << t.other_bytes << ", longer than 32 " << t.longer_than_32 << ", smallest "
+             << t.holding_other_bytes << ", longer than 32 " << t.longer_than_32 << ", smallest "
              << t.smallest << ", largest " << t.largest << "}";
 }
 
@@ -103,7 +103,7 @@ struct StretchSetup {
   Tally before;  // the tally of the stretches before
 };
 
-// Classifies `block` as a stretch the way `path` does.
+// Classifies `block` as a stretch as the scan path `path` does.
 StretchOutcome classifiedStretch(ScanPath path, const std::string& block,
                                  const StretchSetup& setup = {}) {
   const std::string padded = block + std::string(kBlockPadding, '1');
@@ -156,7 +156,7 @@ StretchOutcome referenceStretch(const std::string& block, const StretchSetup& se
       tally.largest = numeral.value;
       outcome.finds.largest = here;
     }
-    if (numeral.other_bytes && tally.other_bytes++ < kNotedOtherNumerals) {
+    if (numeral.other_bytes && tally.holding_other_bytes++ < kNotedOtherNumerals) {
       outcome.finds.holding_other_bytes[outcome.finds.holding_other_count++] = here;
     }
     ++tally.classified;
@@ -224,7 +224,7 @@ TEST(ClassifyStretch, HandlesStretchesOfEveryKindOfEnd) {
 TEST(ClassifyStretch, CarriesOnTheTallyOfTheStretchesBefore) {
   StretchSetup setup;
   setup.before.classified = 10;
-  setup.before.other_bytes = kNotedOtherNumerals - 1;  // so only the first here is noted
+  setup.before.holding_other_bytes = kNotedOtherNumerals - 1;  // so only the first here is noted
   setup.before.smallest = 1;
   setup.before.largest = 5;
   const std::string block = "1x 0 110 1 2 ";  // 1, 0, 6 and 0: only 0 and 6 beat the extremes

@@ -1,5 +1,7 @@
 #include "buffered_writer.hpp"
 
+#include <cstring>
+
 BufferedWriter::BufferedWriter(ByteSink& sink, std::size_t capacity)
     : sink_(sink), capacity_(capacity), buffer_(new char[capacity]) {}
 
@@ -15,11 +17,6 @@ void BufferedWriter::write(std::string_view bytes) {
   }
   std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
-}
-
-void BufferedWriter::writeLineAfterFlush(std::string_view line) {
-  write(line);
-  write(platform::kLineEnd);
 }
 
 void BufferedWriter::finish() {

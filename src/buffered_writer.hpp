@@ -3,12 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "byte_streams.hpp"
-#include "platform.hpp"
 
 // Collects small writes into writes of up to `capacity` bytes to a sink. Whatever finish() has
 // not passed on is dropped when the writer goes away.
@@ -23,16 +21,6 @@ class BufferedWriter {
 
   // Appends `bytes`. Throws FileError when the sink fails.
   void write(std::string_view bytes);
-
-  // Appends `line` and the platform's line end; throws as write() does.
-  void writeLine(std::string_view line) {
-    const std::size_t size = line.size() + platform::kLineEnd.size();
-    if (size > capacity_ - used_) return writeLineAfterFlush(line);
-    std::memcpy(buffer_.get() + used_, line.data(), line.size());
-    std::memcpy(buffer_.get() + used_ + line.size(), platform::kLineEnd.data(),
-                platform::kLineEnd.size());
-    used_ += size;
-  }
 
   // Returns where bytes can be written straight into the buffer, with room() bytes free from
   // there, after passing on what was appended first when fewer than `wanted` are free. Bytes
@@ -60,8 +48,6 @@ class BufferedWriter {
   void truncate(std::uint64_t size);
 
  private:
-  void writeLineAfterFlush(std::string_view line);
-
   ByteSink& sink_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // not zero-filled: only the bytes appended are read

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "memory_streams.hpp"
+#include "platform.hpp"
 
 namespace {
 
@@ -32,8 +33,8 @@ TEST(BufferedWriter, PassesEverythingOnInOrderWhateverTheSizes) {
       for (int i = 0; i < 200; ++i) {
         const std::string piece(static_cast<std::size_t>(i % 13), static_cast<char>('a' + i % 26));
         writer.write(piece);
-        writer.writeLine(piece);
-        expected += piece + piece + std::string(platform::kLineEnd);
+        writer.write(platform::kLineEnd);
+        expected += piece + std::string(platform::kLineEnd);
       }
       writer.finish();
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "binary_numerals.hpp"
+#include "block_scan.hpp"
 #include "platform.hpp"
 
 namespace {
@@ -46,7 +47,7 @@ std::size_t classifyInOneGo(const Stretch& stretch, ScanPath path, std::uint64_t
   LineOutputs out{przez2.space(wanted), przez8.space(wanted)};
   const std::size_t room = std::min(przez2.room(), przez8.room());
   if (room < wanted) {  // writers smaller than two blocks: as much of the stretch as fits
-    job.size = (room - lineRoomFor(0)) / 2;
+    job.size = stretchSizeFitting(room);
     job.ends_list = false;
   }
   StretchFinds finds;
@@ -135,7 +136,8 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, S
   NumeralInPieces numeral;
   std::size_t end = start;
   while (!stretch.bytes.empty()) {
-    end = start + leadingText(path, stretch.bytes.data() + start, stretch.bytes.size() - start);
+    end =
+        start + leadingTextLength(path, stretch.bytes.data() + start, stretch.bytes.size() - start);
     const std::string_view piece = stretch.bytes.substr(start, end - start);
     numeral.add(stretch, start, piece.size());
     przez2.write(piece);
@@ -146,8 +148,8 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, S
     end = 0;
   }
   const KeptLine kept = numeral.countInto(result);
-  keepLineOrDrop(przez2, przez2_start, kept.even == 1);
-  keepLineOrDrop(przez8, przez8_start, kept.divisible_by_8 == 1);
+  keepLineOrDrop(przez2, przez2_start, kept.even_copies == 1);
+  keepLineOrDrop(przez8, przez8_start, kept.divisible_by_8_copies == 1);
   return stretch.bytes.empty() ? stretch : list.next(end);
 }
 

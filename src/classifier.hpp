@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "block_scan.hpp"
 #include "buffered_writer.hpp"
 #include "list_reader.hpp"
+#include "numeral_rules.hpp"
 #include "scan_paths.hpp"
 
 // As much of a numeral as any display of it needs: its first and last kExcerptBytes bytes.
@@ -62,7 +62,7 @@ struct Classification {
 };
 
 // Classifies the first `limit` numerals of `list` (all of them when it holds fewer, or when
-// `limit` is absent), scanning the way `path` does, which must be one of
+// `limit` is absent), scanning as the scan path `path` does, which must be one of
 // scanPathsOfThisProcessor(): writes each numeral with an even value as a line to `przez2` and
 // each with a value divisible by 8 as a line to `przez8`, as read and in list order. Requires
 // writers of at least lineRoomFor(list.blockSize() + 1) bytes. Throws FileError when reading or

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "block_scan.hpp"
 #include "test_support.hpp"
 
 // How a failed comparison shows a classification: found by argument-dependent lookup, so beside
@@ -20,7 +21,7 @@ std::ostream& operator<<(std::ostream& out, const NumeralExcerpt& e) {
 std::ostream& operator<<(std::ostream& out, const Classification& c) {
   const Tally& t = c.tally;
   out << "{classified " << t.classified << ", even " << t.even << ", by 8 " << t.divisible_by_8
-      << ", more zeros " << t.more_zeros << ", holding other bytes " << t.other_bytes
+      << ", more zeros " << t.more_zeros << ", holding other bytes " << t.holding_other_bytes
       << ", longer than 32 " << t.longer_than_32 << ", smallest " << t.smallest << " at "
       << c.smallest.position << " " << c.smallest.numeral << ", largest " << t.largest << " at "
       << c.largest.position << " " << c.largest.numeral << ", other bytes";
@@ -214,7 +215,7 @@ TEST(Classify, CountsNumeralsWithOtherBytesAndMoreThan32Digits) {
   const std::string digits_32(32, '1');
   const Classification result =
       classifyList("0 1x " + digits_32 + " 0" + digits_32 + " 2 \xff" + digits_32 + "2").result;
-  EXPECT_EQ(result.tally.other_bytes, 3u);
+  EXPECT_EQ(result.tally.holding_other_bytes, 3u);
   EXPECT_EQ(result.tally.longer_than_32, 2u);
 }
 
@@ -261,7 +262,7 @@ TEST(Classify, NotesTheFirstTenNumeralsHoldingOtherBytesInListOrder) {
     list += numeral + " ";
   }
   const Classification result = classifyList(list).result;
-  EXPECT_EQ(result.tally.other_bytes, 12u);
+  EXPECT_EQ(result.tally.holding_other_bytes, 12u);
   EXPECT_EQ(result.first_other_bytes, expected);
 }
 

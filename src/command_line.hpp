@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run.hpp"
+#include "run_settings.hpp"
 
 // A command line that can't be obeyed; what() names the problem.
 class UsageError : public std::runtime_error {

@@ -64,7 +64,8 @@ int ConsoleTextBuffer::sync() {
   return text.empty() || write_(text) ? 0 : -1;
 }
 
-void holdTheWindowIfItsOwn(const ConsoleFacts& facts, std::istream& input, std::ostream& errors) {
+void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, std::istream& input,
+                           std::ostream& errors) {
   if (facts.processes != 1 || !facts.input_is_console || !facts.errors_go_to_console) return;
   errors << "Press Enter to close this window. " << std::flush;
   std::string line;

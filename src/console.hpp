@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform.hpp"
+
 // A stream buffer that takes UTF-8 text and gives it, in UTF-16, to a writer of wide text (on
 // Windows, WriteConsoleW): what std::cout and std::cerr write through when they go to a
 // console. Each byte that is not part of valid UTF-8 becomes U+FFFD; a sequence cut short at a
@@ -35,15 +37,9 @@ class ConsoleTextBuffer final : public std::streambuf {
 // Returns `utf8` in UTF-16, each byte that is not part of valid UTF-8 as U+FFFD.
 std::u16string utf16FromUtf8(std::string_view utf8);
 
-// What the program can tell of the console it runs in.
-struct ConsoleFacts {
-  unsigned processes = 0;  // attached to the console, this one among them; 0: none
-  bool input_is_console = false;
-  bool errors_go_to_console = false;
-};
-
 // When the program has its console to itself (`facts.processes` is 1: it was started by a
 // double-click, and its window closes as it ends), and both reads and writes there, writes
 // "Press Enter to close this window" to `errors` and waits for a line from `input`; otherwise
 // does nothing.
-void holdTheWindowIfItsOwn(const ConsoleFacts& facts, std::istream& input, std::ostream& errors);
+void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, std::istream& input,
+                           std::ostream& errors);

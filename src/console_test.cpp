@@ -63,7 +63,7 @@ TEST(ConsoleTextBuffer, ReportsAFailedWriteAsABadStream) {
 TEST(HoldTheWindowIfItsOwn, AsksForEnterOnlyWhenTheProgramHasItsConsoleToItself) {
   const struct {
     std::string what;
-    ConsoleFacts facts;
+    platform::ConsoleFacts facts;
     bool asks;
   } cases[] = {
       {"started by a double-click", {1, true, true}, true},

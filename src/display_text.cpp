@@ -36,11 +36,10 @@ bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 
 // Appends how escapedBytes() shows `byte`.
 void appendShown(std::string& out, unsigned char byte) {
-  constexpr char kHex[] = "0123456789abcdef";
   if (isPrintableAscii(byte) && byte != '\\') {
     out += static_cast<char>(byte);
   } else {
-    out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+    out += {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xf]};
   }
 }
 
@@ -147,9 +146,8 @@ std::string jsonString(std::string_view bytes) {
     } else if (c == '\r') {
       out += "\\r";
     } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      constexpr char kHex[] = "0123456789abcdef";
       const auto byte = static_cast<unsigned char>(c);
-      out.append("\\u00").append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
+      out.append("\\u00").append(1, kHexDigits[byte >> 4]).append(1, kHexDigits[byte & 15]);
     } else {
       out += c;
     }

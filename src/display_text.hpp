@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The hexadecimal digits, lower case, by their value.
+inline constexpr std::string_view kHexDigits = "0123456789abcdef";
+
 // Returns the length of the UTF-8 sequence that `lead` begins (1 for ASCII), or 0 when no valid
 // sequence begins with it.
 std::size_t utf8LengthAfterLead(unsigned char lead);

@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console.hpp"
-
 namespace platform {
 
 // The text line end of the platform, written after each line of a result file.
@@ -31,8 +29,7 @@ using Descriptor = int;
 enum class Call { kOpen, kRead, kWrite, kClose, kRename, kSync, kTruncate };
 
 // A test's way to make I/O calls fail: asked before each call of a kind above, it returns 0 to
-// let the call go ahead, or the error number that the call is to fail with. It may be asked from
-// several threads at once.
+// let the call go ahead, or the error number that the call is to fail with.
 using FaultInjector = int (*)(Call call);
 
 // Makes every later I/O call ask `injector` first; nullptr asks none, as a run does.
@@ -201,6 +198,13 @@ class FolderLock {
 // the console shows their UTF-8 text whatever its code page; redirected, they write UTF-8 bytes
 // as before. Does nothing on POSIX systems, whose terminals take UTF-8 as it is.
 void writeConsolesInUnicode();
+
+// What the program can tell of the console it runs in.
+struct ConsoleFacts {
+  unsigned processes = 0;  // attached to the console, this one among them; 0: none
+  bool input_is_console = false;
+  bool errors_go_to_console = false;
+};
 
 // Returns what the program can tell of the console it runs in; nothing on POSIX systems.
 ConsoleFacts consoleFacts();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "file_error.hpp"
@@ -22,14 +23,6 @@ namespace platform {
 struct FolderAccess {
   static Descriptor descriptor(const Folder& folder) { return folder.descriptor_; }
 };
-
-namespace {
-
-// The message of either strerror_r: GNU's returns it, XSI's fills the buffer.
-[[maybe_unused]] const char* errorText(const char* returned, const char*) { return returned; }
-[[maybe_unused]] const char* errorText(int, const char* buffer) { return buffer; }
-
-}  // namespace
 
 namespace native {
 
@@ -237,9 +230,6 @@ void writeConsolesInUnicode() {}
 
 ConsoleFacts consoleFacts() { return {}; }
 
-std::string describeError(int error) {
-  char buffer[256] = {};
-  return errorText(::strerror_r(error, buffer, sizeof buffer), buffer);
-}
+std::string describeError(int error) { return std::generic_category().message(error); }
 
 }  // namespace platform

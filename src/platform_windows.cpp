@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "console.hpp"
 #include "file_error.hpp"
 #include "platform.hpp"
 #include "platform_native.hpp"

@@ -31,7 +31,8 @@ std::vector<Figure> figuresOf(const Classification& result) {
       {"smallest value", "smallest", Extreme{tally.smallest, &result.smallest}},
       {"largest value", "largest", Extreme{tally.largest, &result.largest}},
       {"more 0s than other characters", "more_zeros_than_other_characters", tally.more_zeros},
-      {"holding bytes other than 0 and 1", "holding_bytes_other_than_0_and_1", tally.other_bytes},
+      {"holding bytes other than 0 and 1", "holding_bytes_other_than_0_and_1",
+       tally.holding_other_bytes},
       {"longer than 32 digits", "longer_than_32_digits", tally.longer_than_32},
   };
 }
@@ -85,7 +86,7 @@ std::vector<std::string> otherByteNotices(const Classification& result, std::str
     notices.push_back(name + placeSuffix(other.place) + ": warning: " + otherByteReason(other) +
                       ", counted as 0");
   }
-  if (const std::uint64_t more = result.tally.other_bytes - result.first_other_bytes.size();
+  if (const std::uint64_t more = result.tally.holding_other_bytes - result.first_other_bytes.size();
       more > 0) {
     notices.push_back(name + ": warning: " + std::to_string(more) +
                       (more == 1 ? " more numeral holds" : " more numerals hold") +

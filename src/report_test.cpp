@@ -95,7 +95,7 @@ TEST(RunNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
   };
   for (const auto& c : cases) {
     Classification result = classified(400, false);
-    result.tally.other_bytes = c.holding;
+    result.tally.holding_other_bytes = c.holding;
     result.first_other_bytes = c.others;
     EXPECT_EQ(runNotices(result, c.list, 400, false), c.notices);
     EXPECT_EQ(otherByteNotices(result, c.list), c.notices);
@@ -107,7 +107,7 @@ Classification sampleResult() {
   result.tally.even = 503;
   result.tally.divisible_by_8 = 121;
   result.tally.more_zeros = 480;
-  result.tally.other_bytes = 2;
+  result.tally.holding_other_bytes = 2;
   result.tally.longer_than_32 = 17;
   result.tally.smallest = -2147483647 - 1;
   result.smallest.position = 17;

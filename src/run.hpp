@@ -10,27 +10,7 @@
 
 #include "classifier.hpp"
 #include "file_error.hpp"
-#include "scan_paths.hpp"
-
-// The list that a run reads when none is named, written as the platform writes paths.
-#ifdef _WIN32
-inline constexpr std::string_view kDefaultList = ".\\Dane_PR2\\liczby.txt";
-#else
-inline constexpr std::string_view kDefaultList = "./Dane_PR2/liczby.txt";
-#endif
-
-// Where a run reads and writes, and how many numerals it classifies.
-struct RunSettings {
-  std::string input = std::string(kDefaultList);  // "-" reads standard input
-  std::filesystem::path output_folder;            // empty: the working folder
-  std::optional<std::uint64_t> limit = 1000;      // absent: every numeral
-  bool strict = false;  // a byte other than a binary digit, or a short list, is an error
-  bool sync = false;    // the results reach the disk before the run ends
-  bool quiet = false;   // no warnings or notes on stderr; errors still show
-  ScanPath scan_path = ScanPath::kPlain;  // one of scanPathsOfThisProcessor()
-
-  bool operator==(const RunSettings&) const = default;
-};
+#include "run_settings.hpp"
 
 // A list that a strict run refuses; what() reads "FILE: reason" or "FILE:LINE:COLUMN: reason".
 class StrictRefusal : public FileError {

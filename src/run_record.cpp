@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "display_text.hpp"
 #include "file_error.hpp"
 #include "scratch_names.hpp"
 
@@ -25,10 +26,9 @@ std::uint32_t crc32(std::string_view bytes) {
 }
 
 std::string checksumText(std::string_view payload) {
-  constexpr std::string_view kHex = "0123456789abcdef";
   std::string text(kChecksumDigits, '0');
   std::uint32_t crc = crc32(payload);
-  for (std::size_t i = kChecksumDigits; i-- > 0; crc >>= 4) text[i] = kHex[crc & 15];
+  for (std::size_t i = kChecksumDigits; i-- > 0; crc >>= 4) text[i] = kHexDigits[crc & 15];
   return text;
 }
 

@@ -103,7 +103,7 @@ TEST_F(Run, WritesNumeralsLongerThanABlockWholeWhereTheyBelong) {
   const Classification result = runClassification(all);
   EXPECT_EQ(result.tally.classified, 5u);
   EXPECT_EQ(result.tally.longer_than_32, 4u);
-  EXPECT_EQ(result.tally.other_bytes, 1u);
+  EXPECT_EQ(result.tally.holding_other_bytes, 1u);
   EXPECT_EQ(resultFile("przez2.txt"), resultLines({by_2, by_8}));
   EXPECT_EQ(resultFile("przez8.txt"), resultLines({by_8}));
   EXPECT_EQ(resultFile("maxmin.txt"), maxminText("2", "3"));  // values 3, 1, -2, 8, 1

@@ -1,4 +1,4 @@
-// The ways of scanning a block, each with the compiler flags that its file is built with and the
+// The scan paths, each with the compiler flags that its file is built with and the
 // features it needs, and the choice of one for a run.
 #pragma once
 
@@ -10,10 +10,10 @@
 
 #include "processor_features.hpp"
 
-// The ways of scanning a block, from the slowest.
+// The scan paths, from the slowest.
 enum class ScanPath { kPlain, kSse2, kAvx2, kAvx512 };
 
-// A way of scanning: the name that KLASYFIKATOR_SCAN takes, the file that holds its code, the
+// A scan path: the name that KLASYFIKATOR_SCAN takes, the file that holds its code, the
 // flags that file is built with (CMakeLists.txt reads them from the table below), and what the
 // processor and the system must offer before any of that code runs: every feature the flags
 // enable, which the file itself checks as it is compiled.
@@ -56,21 +56,21 @@ constexpr const ScanPathTarget& targetOf(ScanPath path) {
 // Returns the name of `path`: "plain", "sse2", "avx2" or "avx512".
 inline const char* scanPathName(ScanPath path) { return targetOf(path).name; }
 
-// Returns the ways a processor with `features` can scan, kPlain first.
+// Returns the scan paths a processor with `features` can take, kPlain first.
 std::vector<ScanPath> scanPathsFor(FeatureSet features);
 
-// Returns the ways this processor can scan, kPlain first.
+// Returns the scan paths this processor can take, kPlain first.
 std::vector<ScanPath> scanPathsOfThisProcessor();
 
-// Returns the fastest way this processor can scan.
+// Returns the fastest scan path this processor can take.
 ScanPath fastestScanPath();
 
-// A way of scanning asked for that can't be had: its message says why.
+// A scan path asked for that can't be had: its message says why.
 class ScanPathError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Returns the way to scan with on a processor with `features`: the fastest when `asked` (the
+// Returns the scan path to take on a processor with `features`: the fastest when `asked` (the
 // value of KLASYFIKATOR_SCAN) is absent or empty, otherwise the one it names. Throws
-// ScanPathError when it names no way, or one whose needs `features` lack.
+// ScanPathError when it names no scan path, or one whose needs `features` lack.
 ScanPath chooseScanPath(const std::optional<std::string>& asked, FeatureSet features);

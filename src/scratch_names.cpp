@@ -2,13 +2,14 @@
 
 #include <random>
 
+#include "display_text.hpp"
+
 namespace scratch_names {
 namespace {
 
 constexpr std::string_view kPrefix = ".klasyfikator-";
 constexpr std::string_view kRecordSuffix = ".record";
 constexpr std::size_t kTokenDigits = 16;
-constexpr std::string_view kDigits = "0123456789abcdef";
 
 std::filesystem::path scratchName(std::string_view token, const std::filesystem::path& result,
                                   std::string_view kind) {
@@ -25,7 +26,7 @@ std::string newToken() {
   std::string token;
   while (token.size() < kTokenDigits) {
     for (unsigned bits = source(), left = 8; left > 0 && token.size() < kTokenDigits; --left) {
-      token += kDigits[bits & 15];
+      token += kHexDigits[bits & 15];
       bits >>= 4;
     }
   }
@@ -50,7 +51,7 @@ std::optional<std::string> tokenOfRecord(std::string_view file_name) {
     return std::nullopt;
   }
   const std::string_view token = file_name.substr(kPrefix.size(), kTokenDigits);
-  if (token.find_first_not_of(kDigits) != std::string_view::npos) return std::nullopt;
+  if (token.find_first_not_of(kHexDigits) != std::string_view::npos) return std::nullopt;
   return std::string(token);
 }
 
