@@ -261,13 +261,12 @@ check_feature_instructions_confined() {
   functions_with_feature_instructions "$program" | cut -c1-110 | sed 's/^/  /'
 }
 
-# Checks the objects of a 32-bit build in `objects` (a folder): no code outside the scan paths'
+# Checks the objects of a 32-bit build in `objects` (a folder and those in it): no code outside the scan paths'
 # files uses an MMX or SSE register or any other instruction of a processor feature, and each
 # path's file makes public only its one entry point and runs nothing at start-up.
 check_32bit_objects_confined() {
   local objects=$1 file outside
-  for file in "$objects"/*.o*; do
-    [[ $file == *.d ]] && continue
+  for file in $(find "$objects" -name '*.o*' ! -name '*.d' | sort); do
     if [[ $(basename "$file") == block_scan_* && $(basename "$file") != block_scan.cpp.* ]]; then
       local public
       # (the PIC helpers that every 32-bit Linux object carries hold no such instruction)

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "binary_numerals.hpp"
-#include "classifier.hpp"
-#include "list_reader.hpp"
+#include "classification/classifier.hpp"
+#include "classification/list_reader.hpp"
 #include "memory_streams.hpp"
 #include "numeral_generator.hpp"
+#include "numerals/binary_numerals.hpp"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "binary_numerals.hpp"
-#include "block_scan.hpp"
-#include "buffered_writer.hpp"
-#include "classifier.hpp"
-#include "list_reader.hpp"
+#include "classification/buffered_writer.hpp"
+#include "classification/classifier.hpp"
+#include "classification/list_reader.hpp"
 #include "memory_streams.hpp"
-#include "platform.hpp"
+#include "numerals/binary_numerals.hpp"
+#include "platform/platform.hpp"
+#include "scan/block_scan.hpp"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.hpp"
-#include "console.hpp"
-#include "input_file.hpp"
-#include "platform.hpp"
-#include "report.hpp"
-#include "run.hpp"
-#include "scan_paths.hpp"
+#include "classification/input_file.hpp"
+#include "platform/console.hpp"
+#include "platform/platform.hpp"
+#include "run/command_line.hpp"
+#include "run/report.hpp"
+#include "run/run.hpp"
+#include "scan/scan_paths.hpp"
 
 namespace {
 

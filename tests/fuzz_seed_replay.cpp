@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "scan_paths.hpp"
+#include "scan/scan_paths.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <string>
 
-#include "list_reader.hpp"
-#include "platform.hpp"
-#include "run.hpp"
+#include "classification/list_reader.hpp"
+#include "platform/platform.hpp"
+#include "run/run.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "byte_streams.hpp"
+#include "platform/byte_streams.hpp"
 
 // A source that serves the bytes of a string, which must outlive it.
 class StringSource final : public ByteSource {

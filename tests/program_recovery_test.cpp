@@ -12,8 +12,8 @@
 
 #include "program_processes.hpp"
 #include "program_runner.hpp"
-#include "run_record.hpp"
-#include "scratch_names.hpp"
+#include "results/run_record.hpp"
+#include "results/scratch_names.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run.hpp"
+#include "run/run.hpp"
 #include "test_support.hpp"
 
 #ifndef _WIN32

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "program_runner.hpp"
-#include "scan_paths.hpp"
+#include "scan/scan_paths.hpp"
 #include "test_support.hpp"
 
 namespace {

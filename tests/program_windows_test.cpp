@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "interrupt_cleanup.hpp"
-#include "platform.hpp"
+#include "platform/platform.hpp"
 #include "program_runner.hpp"
-#include "result_file.hpp"
-#include "result_set.hpp"
+#include "results/interrupt_cleanup.hpp"
+#include "results/result_file.hpp"
+#include "results/result_set.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_streams.hpp"
 #include "memory_streams.hpp"
-#include "platform.hpp"
+#include "platform/byte_streams.hpp"
+#include "platform/platform.hpp"
 
 namespace testing_support {
 

@@ -1,0 +1,201 @@
+#include "classification/classifier.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "numerals/binary_numerals.hpp"
+#include "platform/platform.hpp"
+#include "scan/block_scan.hpp"
+
+namespace {
+
+bool isBinaryDigit(char c) { return c == '0' || c == '1'; }
+
+// Returns the offset of the first byte of `numeral` that is not a binary digit, or its size.
+std::size_t firstOtherByteIn(std::string_view numeral) {
+  return static_cast<std::size_t>(std::find_if_not(numeral.begin(), numeral.end(), isBinaryDigit) -
+                                  numeral.begin());
+}
+
+// Notes in `result` the numerals of `stretch` that `finds` tells of.
+void noteFinds(Classification& result, const StretchFinds& finds, const Stretch& stretch) {
+  const auto text = [&](const NoteworthyNumeral& numeral) {
+    return stretch.bytes.substr(numeral.start, numeral.length);
+  };
+  if (finds.smallest.found) {
+    result.smallest = {finds.smallest.position, NumeralExcerpt::of(text(finds.smallest))};
+  }
+  if (finds.largest.found) {
+    result.largest = {finds.largest.position, NumeralExcerpt::of(text(finds.largest))};
+  }
+  for (std::size_t i = 0; i < finds.holding_other_count; ++i) {
+    const NoteworthyNumeral& numeral = finds.holding_other_bytes[i];
+    const std::size_t at = numeral.start + firstOtherByteIn(text(numeral));
+    result.first_other_bytes.push_back({static_cast<unsigned char>(stretch.bytes[at]),
+                                        numeral.position, placeWithin(stretch, at)});
+  }
+}
+
+// Classifies the numerals of `stretch` in one go, at most `most` of them and as many as the
+// writers have room for; returns how many of its bytes it used.
+std::size_t classifyInOneGo(const Stretch& stretch, ScanPath path, std::uint64_t most,
+                            BufferedWriter& przez2, BufferedWriter& przez8,
+                            Classification& result) {
+  StretchToClassify job{stretch.bytes.data(), stretch.bytes.size(), stretch.ends_list, most,
+                        platform::kLineEnd};
+  const std::size_t wanted = lineRoomFor(job.size);
+  LineOutputs out{przez2.space(wanted), przez8.space(wanted)};
+  const std::size_t room = std::min(przez2.room(), przez8.room());
+  if (room < wanted) {  // writers smaller than two blocks: as much of the stretch as fits
+    job.size = stretchSizeFitting(room);
+    job.ends_list = false;
+  }
+  StretchFinds finds;
+  const std::size_t used = classifyStretch(path, job, result.tally, finds, out);
+  przez2.commit(out.even);
+  przez8.commit(out.divisible_by_8);
+  noteFinds(result, finds, stretch);
+  return used;
+}
+
+// The figures of a numeral longer than a block, gathered piece by piece as it is read.
+class NumeralInPieces {
+ public:
+  // Adds the `size` bytes of `stretch` from `start` on.
+  void add(const Stretch& stretch, std::size_t start, std::size_t size) {
+    constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
+    const std::string_view piece = stretch.bytes.substr(start, size);
+    if (!other_byte_) {
+      const std::size_t other = firstOtherByteIn(piece);
+      if (other < size) {
+        other_byte_ = OtherByte{static_cast<unsigned char>(piece[other]), 0,
+                                placeWithin(stretch, start + other)};
+      }
+    }
+    length_ += size;
+    zeros_ += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '0'));
+    head_.append(piece.substr(0, kKept - std::min(kKept, head_.size())));
+    tail_.append(piece.substr(size - std::min(size, kKept)));
+    if (tail_.size() > kKept) tail_.erase(0, tail_.size() - kKept);
+  }
+
+  // Counts the numeral into `result` at its next position, noting it where it stands out;
+  // returns where its line goes.
+  KeptLine countInto(Classification& result) const {
+    const std::uint64_t position = result.tally.classified;
+    const auto note = [&](Standout standout) {
+      switch (standout) {
+        case Standout::kSmallest:
+          result.smallest = {position, excerpt()};
+          break;
+        case Standout::kLargest:
+          result.largest = {position, excerpt()};
+          break;
+        case Standout::kHoldsOtherBytes:
+          result.first_other_bytes.push_back({other_byte_->byte, position, other_byte_->place});
+          break;
+      }
+    };
+    return countNumeral(result.tally, length_, zeros_, other_byte_.has_value(), naDziesietny(tail_),
+                        note);
+  }
+
+ private:
+  NumeralExcerpt excerpt() const {
+    NumeralExcerpt excerpt{head_, tail_, length_};
+    if (length_ <= 2 * NumeralExcerpt::kExcerptBytes) {  // the head and tail overlap
+      excerpt.head.append(tail_, tail_.size() - (length_ - head_.size()));
+      excerpt.tail.clear();
+    }
+    return excerpt;
+  }
+
+  std::uint64_t length_ = 0;
+  std::uint64_t zeros_ = 0;
+  std::optional<OtherByte> other_byte_;  // the first, with its place
+  std::string head_;                     // the first kExcerptBytes bytes
+  std::string tail_;                     // the last kExcerptBytes bytes
+};
+
+// Ends a line written to `writer` since `start`: keeps it with a line end, or drops it.
+void keepLineOrDrop(BufferedWriter& writer, std::uint64_t start, bool keep) {
+  if (keep) {
+    writer.write(platform::kLineEnd);
+  } else {
+    writer.truncate(start);
+  }
+}
+
+// Classifies the numeral that begins at `start` of `stretch`, longer than a block: writes it to
+// both writers as it comes, piece by piece, and drops it again from those where its value does
+// not belong. Returns the stretch after it.
+Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPath path,
+                         BufferedWriter& przez2, BufferedWriter& przez8, Classification& result) {
+  const std::uint64_t przez2_start = przez2.written();
+  const std::uint64_t przez8_start = przez8.written();
+  NumeralInPieces numeral;
+  std::size_t end = start;
+  while (!stretch.bytes.empty()) {
+    end =
+        start + leadingTextLength(path, stretch.bytes.data() + start, stretch.bytes.size() - start);
+    const std::string_view piece = stretch.bytes.substr(start, end - start);
+    numeral.add(stretch, start, piece.size());
+    przez2.write(piece);
+    przez8.write(piece);
+    if (end < stretch.bytes.size() || stretch.ends_list) break;
+    stretch = list.next(end);
+    start = 0;
+    end = 0;
+  }
+  const KeptLine kept = numeral.countInto(result);
+  keepLineOrDrop(przez2, przez2_start, kept.even_copies == 1);
+  keepLineOrDrop(przez8, przez8_start, kept.divisible_by_8_copies == 1);
+  return stretch.bytes.empty() ? stretch : list.next(end);
+}
+
+// Returns true when a numeral begins at or after `from` of `stretch`, reading on to find out.
+bool numeralAhead(ListReader& list, Stretch stretch, std::size_t from) {
+  while (!stretch.bytes.empty()) {
+    const auto rest = stretch.bytes.substr(from);
+    if (rest.find_first_not_of(kWhitespace) != std::string_view::npos) return true;
+    if (stretch.ends_list) return false;
+    stretch = list.next(stretch.bytes.size());
+    from = 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+NumeralExcerpt NumeralExcerpt::of(std::string_view numeral) {
+  NumeralExcerpt excerpt;
+  excerpt.length = numeral.size();
+  if (numeral.size() <= 2 * kExcerptBytes) {
+    excerpt.head = numeral;
+  } else {
+    excerpt.head = numeral.substr(0, kExcerptBytes);
+    excerpt.tail = numeral.substr(numeral.size() - kExcerptBytes);
+  }
+  return excerpt;
+}
+
+Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
+                        BufferedWriter& przez8, std::optional<std::uint64_t> limit) {
+  Classification result;
+  const auto reached = [&] { return limit && result.tally.classified == *limit; };
+  Stretch stretch = list.next(0);
+  std::size_t used = 0;
+  while (!stretch.bytes.empty() && !reached()) {
+    const std::uint64_t most = limit ? *limit - result.tally.classified : UINT64_MAX;
+    used = classifyInOneGo(stretch, path, most, przez2, przez8, result);
+    if (reached()) break;
+    if (stretch.bytes.size() - used > list.blockSize()) {
+      stretch = classifyInPieces(list, stretch, used, path, przez2, przez8, result);
+    } else {
+      stretch = list.next(used);
+    }
+    used = 0;
+  }
+  result.list_goes_on = reached() && numeralAhead(list, stretch, used);
+  return result;
+}

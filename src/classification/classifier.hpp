@@ -1,0 +1,71 @@
+// The classification of a list: which numerals have an even value or one divisible by 8, where
+// the smallest and the largest value stand, and how many numerals hold mostly zeros, bytes other
+// than binary digits, or more digits than a value takes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "classification/buffered_writer.hpp"
+#include "classification/list_reader.hpp"
+#include "numerals/numeral_rules.hpp"
+#include "scan/scan_paths.hpp"
+
+// As much of a numeral as any display of it needs: its first and last kExcerptBytes bytes.
+struct NumeralExcerpt {
+  static constexpr std::size_t kExcerptBytes = 2048;
+
+  std::string head;          // the first bytes, the whole numeral when it is short
+  std::string tail;          // the last bytes not in `head`, at most kExcerptBytes of them
+  std::uint64_t length = 0;  // of the whole numeral
+
+  bool operator==(const NumeralExcerpt&) const = default;
+
+  // Returns the excerpt of `numeral`.
+  static NumeralExcerpt of(std::string_view numeral);
+};
+
+// The first byte of a numeral that is not a binary digit, and where it stands.
+struct OtherByte {
+  unsigned char byte = 0;
+  std::uint64_t position = 0;  // of the numeral that holds it
+  TextPlace place;
+
+  bool operator==(const OtherByte&) const = default;
+};
+
+// Where an extreme value first stands, and the numeral there.
+struct ExtremeNumeral {
+  std::uint64_t position = 0;
+  NumeralExcerpt numeral;
+
+  bool operator==(const ExtremeNumeral&) const = default;
+};
+
+// What a classification found. Positions count the numerals of the list from 0. The extremes
+// are those of the first numeral until a later one beats them strictly, so each position is that
+// of the first occurrence of its value; with no numeral classified they mean nothing.
+struct Classification {
+  Tally tally;  // the counts, and the smallest and the largest value
+  ExtremeNumeral smallest;
+  ExtremeNumeral largest;
+  // The first byte other than a binary digit of each of the list's first kNotedOtherNumerals
+  // numerals that hold one, in list order; empty when every byte is a binary digit.
+  std::vector<OtherByte> first_other_bytes;
+  bool list_goes_on = false;  // the limit stopped the run before the end of the list
+
+  bool operator==(const Classification&) const = default;
+};
+
+// Classifies the first `limit` numerals of `list` (all of them when it holds fewer, or when
+// `limit` is absent), scanning as the scan path `path` does, which must be one of
+// scanPathsOfThisProcessor(): writes each numeral with an even value as a line to `przez2` and
+// each with a value divisible by 8 as a line to `przez8`, as read and in list order. Requires
+// writers of at least lineRoomFor(list.blockSize() + 1) bytes. Throws FileError when reading or
+// writing fails. The writers are left for the caller to finish.
+Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
+                        BufferedWriter& przez8, std::optional<std::uint64_t> limit);

@@ -1,0 +1,25 @@
+#include "classification/input_file.hpp"
+
+#include <cerrno>
+
+std::string listName(std::string_view path) {
+  return path == InputFile::kStandardInput ? "standard input" : std::string(path);
+}
+
+InputFile::InputFile(const std::string& path)
+    : name_(listName(path)),
+      file_(path == kStandardInput ? platform::standardInput()
+                                   : platform::openForReading(platform::pathFromArgument(path))),
+      owned_(path != kStandardInput) {
+  if (file_ < 0) throw FileError(name_, platform::describeError(errno));
+}
+
+InputFile::~InputFile() {
+  if (owned_) platform::close(file_);  // nothing was written, so a failed close loses nothing
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t capacity) {
+  const long count = platform::readSome(file_, buffer, capacity);
+  if (count < 0) throw FileError(name_, platform::describeError(errno));
+  return static_cast<std::size_t>(count);
+}

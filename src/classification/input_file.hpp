@@ -1,0 +1,36 @@
+// The list file that a run reads: a named file, or standard input.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_streams.hpp"
+#include "platform/platform.hpp"
+
+// Returns the name that messages give the list at `path`: "standard input" for "-", otherwise the
+// path as given.
+std::string listName(std::string_view path);
+
+class InputFile final : public ByteSource {
+ public:
+  // The path that names standard input.
+  static constexpr const char* kStandardInput = "-";
+
+  // Opens `path` for reading, or standard input when `path` is "-". Throws FileError when the
+  // file can't be opened.
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // The name to show in messages: listName() of the path.
+  const std::string& name() const { return name_; }
+
+  std::size_t read(char* buffer, std::size_t capacity) override;
+
+ private:
+  std::string name_;
+  platform::Descriptor file_;
+  bool owned_;
+};

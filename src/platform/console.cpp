@@ -1,0 +1,73 @@
+#include "platform/console.hpp"
+
+#include "text/display_text.hpp"
+
+namespace {
+
+constexpr char16_t kReplacementCharacter = u'\ufffd';
+
+// Returns how many bytes at the end of `bytes` begin a UTF-8 sequence that they cut short.
+std::size_t cutShortTail(std::string_view bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xc0) == 0x80) continue;  // a continuation byte: the lead is further back
+    return utf8LengthAfterLead(byte) > back ? back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::u16string utf16FromUtf8(std::string_view utf8) {
+  std::u16string text;
+  text.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t length = utf8SequenceAt(utf8, at);
+    if (length == 0) {
+      text += kReplacementCharacter;
+      ++at;
+      continue;
+    }
+    constexpr unsigned kLeadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
+    char32_t code_point = static_cast<unsigned char>(utf8[at]) & kLeadBits[length];
+    for (std::size_t i = 1; i < length; ++i) {
+      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3f);
+    }
+    if (code_point < 0x10000) {
+      text += static_cast<char16_t>(code_point);
+    } else {
+      code_point -= 0x10000;
+      text += static_cast<char16_t>(0xd800 + (code_point >> 10));
+      text += static_cast<char16_t>(0xdc00 + (code_point & 0x3ff));
+    }
+    at += length;
+  }
+  return text;
+}
+
+ConsoleTextBuffer::int_type ConsoleTextBuffer::overflow(int_type byte) {
+  if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+    pending_ += traits_type::to_char_type(byte);
+  }
+  return traits_type::not_eof(byte);
+}
+
+std::streamsize ConsoleTextBuffer::xsputn(const char* bytes, std::streamsize count) {
+  pending_.append(bytes, static_cast<std::size_t>(count));
+  return count;
+}
+
+int ConsoleTextBuffer::sync() {
+  const std::size_t whole = pending_.size() - cutShortTail(pending_);
+  const std::u16string text = utf16FromUtf8(std::string_view(pending_).substr(0, whole));
+  pending_.erase(0, whole);
+  return text.empty() || write_(text) ? 0 : -1;
+}
+
+void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, std::istream& input,
+                           std::ostream& errors) {
+  if (facts.processes != 1 || !facts.input_is_console || !facts.errors_go_to_console) return;
+  errors << "Press Enter to close this window. " << std::flush;
+  std::string line;
+  std::getline(input, line);
+}

@@ -1,0 +1,45 @@
+// A Windows console as its users meet it: text shown in UTF-16, whatever the console's code
+// page, and a window that stays open when the program has it to itself.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+// A stream buffer that takes UTF-8 text and gives it, in UTF-16, to a writer of wide text (on
+// Windows, WriteConsoleW): what std::cout and std::cerr write through when they go to a
+// console. Each byte that is not part of valid UTF-8 becomes U+FFFD; a sequence cut short at a
+// flush waits for the rest.
+class ConsoleTextBuffer final : public std::streambuf {
+ public:
+  // Returns false when the text could not be written.
+  using Writer = std::function<bool(std::u16string_view text)>;
+
+  explicit ConsoleTextBuffer(Writer write) : write_(std::move(write)) {}
+
+ protected:
+  int_type overflow(int_type byte) override;
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override;
+  // Gives the writer the text that came since the last flush, but for a cut-short sequence at
+  // its end; returns -1 when the writer fails.
+  int sync() override;
+
+ private:
+  Writer write_;
+  std::string pending_;
+};
+
+// Returns `utf8` in UTF-16, each byte that is not part of valid UTF-8 as U+FFFD.
+std::u16string utf16FromUtf8(std::string_view utf8);
+
+// When the program has its console to itself (`facts.processes` is 1: it was started by a
+// double-click, and its window closes as it ends), and both reads and writes there, writes
+// "Press Enter to close this window" to `errors` and waits for a line from `input`; otherwise
+// does nothing.
+void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, std::istream& input,
+                           std::ostream& errors);

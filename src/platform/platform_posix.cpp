@@ -1,0 +1,235 @@
+// The platform calls on POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/file_error.hpp"
+#include "platform/platform.hpp"
+#include "platform/platform_native.hpp"
+
+namespace platform {
+
+// What the platform's calls need of a Folder.
+struct FolderAccess {
+  static Descriptor descriptor(const Folder& folder) { return folder.descriptor_; }
+};
+
+namespace native {
+
+Descriptor openForReading(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
+  constexpr mode_t kOwnerOnly = 0600;  // private until it takes a result's place
+  return ::openat(FolderAccess::descriptor(folder), name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+}
+
+long readSome(Descriptor file, char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t count = ::read(file, buffer, capacity);
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
+long writeSome(Descriptor file, const char* bytes, std::size_t size) {
+  for (;;) {
+    const ssize_t count = ::write(file, bytes, size);
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
+bool truncateFile(Descriptor file, std::uint64_t size) {
+  const auto offset = static_cast<off_t>(size);
+  return ::ftruncate(file, offset) == 0 && ::lseek(file, offset, SEEK_SET) == offset;
+}
+
+bool syncFile(Descriptor file) {
+#ifdef __linux__
+  return ::fdatasync(file) == 0;
+#else
+  return ::fsync(file) == 0;
+#endif
+}
+
+bool close(Descriptor file) { return ::close(file) == 0; }
+
+}  // namespace native
+
+void startWriting([[maybe_unused]] Descriptor file) {
+#ifdef __linux__
+  ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+namespace native {
+
+bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
+                     const std::filesystem::path& to) {
+  const Descriptor at = FolderAccess::descriptor(folder);
+  return ::renameat(at, from.c_str(), at, to.c_str()) == 0;
+}
+
+Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
+  const Descriptor at = FolderAccess::descriptor(folder);
+  const Descriptor file =
+      ::openat(at, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0644);
+  if (file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0) return file;
+  const int error = errno;  // a file system without locks: a record no one could trust
+  ::unlinkat(at, name.c_str(), 0);
+  ::close(file);
+  errno = error;
+  return -1;
+}
+
+bool syncFolder(const Folder& folder) { return ::fsync(FolderAccess::descriptor(folder)) == 0; }
+
+}  // namespace native
+
+Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name) {
+  const Descriptor file =
+      ::openat(FolderAccess::descriptor(folder), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0) return file;
+  ::close(file);
+  errno = EBUSY;  // held, or the file system can't tell: either way not to be touched
+  return -1;
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::filesystem::path pathFromArgument(std::string_view argument) {
+  return std::filesystem::path(std::string(argument));
+}
+
+std::string pathText(const std::filesystem::path& path) { return path.string(); }
+
+Descriptor standardInput() { return STDIN_FILENO; }
+
+Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
+  descriptor_ = injectedFault(Call::kOpen)
+                    ? -1
+                    : ::open(shownPath(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor_ >= 0) return;
+  const int error = errno;
+  std::error_code ignored;
+  // A folder that may be written but not read: its lock needs it open.
+  const bool unreadable =
+      error == EACCES && std::filesystem::is_directory(shownPath(path_), ignored);
+  throw FileError(shown(), (unreadable ? "can't be locked: " : "") + describeError(error));
+}
+
+Folder::~Folder() { ::close(descriptor_); }
+
+FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
+  struct stat status {};
+  if (::fstatat(FolderAccess::descriptor(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
+      0) {
+    return {};
+  }
+  return {true,
+          S_ISDIR(status.st_mode),
+          S_ISREG(status.st_mode),
+          static_cast<unsigned>(status.st_mode & 07777),
+          static_cast<unsigned>(status.st_uid),
+          static_cast<unsigned>(status.st_gid)};
+}
+
+bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
+  if (!old.exists || !old.is_regular) {
+    static const mode_t umask_bits = [] {
+      const mode_t bits = ::umask(0);  // the only way to read it; set back at once
+      ::umask(bits);
+      return bits;
+    }();
+    return ::fchmod(file, 0666 & ~umask_bits) == 0;
+  }
+  // As `sed -i` does: the owner where allowed, else the group where allowed, then the
+  // permissions, which a change of owner may have narrowed.
+  if (::fchown(file, old.owner, old.group) != 0) {
+    if (errno != EPERM) return false;
+    if (::fchown(file, static_cast<uid_t>(-1), old.group) != 0 && errno != EPERM) return false;
+  }
+  return ::fchmod(file, static_cast<mode_t>(old.mode & 0777)) == 0;
+}
+
+bool mayReplaceIn(const Folder& folder, const std::filesystem::path&, const FileStatus& file) {
+  struct stat status {};
+  if (::fstat(FolderAccess::descriptor(folder), &status) != 0) return true;  // told later
+  const uid_t self = ::geteuid();
+  if ((status.st_mode & S_ISVTX) == 0 || self == 0 || self == status.st_uid || self == file.owner) {
+    return true;
+  }
+  errno = EPERM;
+  return false;
+}
+
+bool removeFile(const Folder& folder, const std::filesystem::path& name) {
+  return ::unlinkat(FolderAccess::descriptor(folder), name.c_str(), 0) == 0;
+}
+
+void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept {
+  ::unlinkat(FolderAccess::descriptor(folder), name.c_str(), 0);
+}
+
+std::vector<std::filesystem::path> fileNames(const Folder& folder) {
+  std::vector<std::filesystem::path> names;
+  // A description of its own, so that reading it moves no offset the folder's descriptor has.
+  const int listed =
+      ::openat(FolderAccess::descriptor(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (entries == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(entries);
+  return names;
+}
+
+FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_long_wait)
+    : folder_(FolderAccess::descriptor(folder)) {
+  const std::string name = folder.shown();
+  const auto start = std::chrono::steady_clock::now();
+  bool noticed = false;
+  while (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if ((error != EWOULDBLOCK && error != EINTR) || waited >= kPatience) {
+      throw FileError(name, error != EWOULDBLOCK && error != EINTR
+                                ? "can't be locked: " + describeError(error)
+                                : "another run has held its lock for " +
+                                      std::to_string(kPatience.count()) + " seconds; gave up");
+    }
+    if (!noticed && waited >= kNoticeAfter) {
+      noticed = true;
+      on_long_wait();
+    }
+    ::usleep(20000);
+  }
+}
+
+FolderLock::~FolderLock() { ::flock(folder_, LOCK_UN); }
+
+void writeConsolesInUnicode() {}
+
+ConsoleFacts consoleFacts() { return {}; }
+
+std::string describeError(int error) { return std::generic_category().message(error); }
+
+}  // namespace platform

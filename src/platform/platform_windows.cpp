@@ -1,0 +1,362 @@
+// The platform calls on Windows.
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "platform/console.hpp"
+#include "platform/file_error.hpp"
+#include "platform/platform.hpp"
+#include "platform/platform_native.hpp"
+
+namespace platform {
+
+// What the platform's calls need of a Folder.
+struct FolderAccess {
+  static HANDLE handle(const Folder& folder) { return folder.handle_; }
+};
+
+namespace {
+
+// Sets errno for the Windows error of the last call; returns false for the caller to pass on.
+bool failWithLastError() {
+  switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+      errno = EACCES;
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      errno = EBUSY;  // described as a file in use by another program
+      break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    default:
+      errno = EIO;
+  }
+  return false;
+}
+
+// How often, and how far apart, a call that finds its file in use by another program tries
+// again: virus scanners and indexers hold a file for moments.
+constexpr int kInUseRetries = 20;
+constexpr DWORD kInUseRetryMs = 50;
+
+// Makes `call`, which returns true on success and leaves the Windows error otherwise, until it
+// succeeds, fails for another reason, or has found its file in use for about a second; returns
+// whether it succeeded, with errno set when not.
+template <typename Call>
+bool retryWhileInUse(Call call) {
+  for (int attempt = 0;; ++attempt) {
+    if (call()) return true;
+    const DWORD error = ::GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) ||
+        attempt == kInUseRetries) {
+      return failWithLastError();
+    }
+    ::Sleep(kInUseRetryMs);
+  }
+}
+
+// Returns true, having made it writable, when the file at `path` was read-only; for calls that
+// a read-only file refuses with ERROR_ACCESS_DENIED.
+bool madeWritable(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return false;
+  }
+  return ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Removes the file at `path`, read-only or not; leaves the Windows error on failure.
+bool deleteFile(const std::filesystem::path& path) {
+  if (::DeleteFileW(path.c_str()) != 0) return true;
+  if (::GetLastError() != ERROR_ACCESS_DENIED || !madeWritable(path)) return false;
+  return ::DeleteFileW(path.c_str()) != 0;
+}
+
+// Returns a descriptor for the handle `file` as _open_osfhandle makes one with `flags`, or -1,
+// with errno set, when `file` is invalid or has none.
+Descriptor descriptorOf(HANDLE file, int flags) {
+  if (file == INVALID_HANDLE_VALUE) {
+    failWithLastError();
+    return -1;
+  }
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
+  if (descriptor < 0) ::CloseHandle(file);
+  return descriptor;
+}
+
+}  // namespace
+
+namespace native {
+
+Descriptor openForReading(const std::filesystem::path& path) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const bool opened = retryWhileInUse([&] {
+    file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file != INVALID_HANDLE_VALUE;
+  });
+  return opened ? descriptorOf(file, _O_RDONLY) : -1;
+}
+
+Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
+  // Shared for deletion, so that an interrupted run can remove the file while it is open.
+  const HANDLE file =
+      ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return descriptorOf(file, _O_WRONLY);
+}
+
+long readSome(Descriptor file, char* buffer, std::size_t capacity) {
+  return ::_read(file, buffer, static_cast<unsigned>(capacity));
+}
+
+long writeSome(Descriptor file, const char* bytes, std::size_t size) {
+  return ::_write(file, bytes, static_cast<unsigned>(size));
+}
+
+bool truncateFile(Descriptor file, std::uint64_t size) {
+  const auto offset = static_cast<__int64>(size);
+  return ::_chsize_s(file, offset) == 0 && ::_lseeki64(file, offset, SEEK_SET) == offset;
+}
+
+bool syncFile(Descriptor file) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
+  return ::FlushFileBuffers(handle) != 0 || failWithLastError();
+}
+
+bool close(Descriptor file) { return ::_close(file) == 0; }
+
+bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
+                     const std::filesystem::path& to) {
+  const std::filesystem::path source = folder.pathOf(from);
+  const std::filesystem::path target = folder.pathOf(to);
+  return retryWhileInUse([&] {
+    if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    // A read-only result is replaced as on POSIX systems, where its folder decides.
+    if (::GetLastError() != ERROR_ACCESS_DENIED || !madeWritable(target)) return false;
+    return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  });
+}
+
+Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
+  // Shared for deletion alone: no other process may open it while this one holds it, and an
+  // interrupted run can still remove it.
+  const HANDLE file =
+      ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return descriptorOf(file, _O_RDWR | _O_APPEND);
+}
+
+bool syncFolder(const Folder&) { return true; }
+
+}  // namespace native
+
+Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name) {
+  // No retries: a record that is held belongs to a run that is still running.
+  const HANDLE file = ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ, FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  return descriptorOf(file, _O_RDONLY);
+}
+
+void startWriting(Descriptor) {}
+
+std::vector<std::string> commandLineArguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
+    arguments.push_back(std::move(argument));
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
+
+std::filesystem::path pathFromArgument(std::string_view argument) {
+  return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+}
+
+std::string pathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+Descriptor standardInput() {
+  ::_setmode(0, _O_BINARY);
+  return 0;
+}
+
+Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
+  // Not shared for deletion, so that the folder can't be renamed or moved while it is open.
+  if (injectedFault(Call::kOpen)) throw FileError(shown(), describeError(errno));
+  handle_ = ::CreateFileW(shownPath(path_).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    handle_ = nullptr;
+    failWithLastError();
+    throw FileError(shown(), describeError(errno));
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(handle_, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::CloseHandle(handle_);
+    throw FileError(shown(), describeError(ENOTDIR));
+  }
+}
+
+Folder::~Folder() { ::CloseHandle(handle_); }
+
+FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
+  const DWORD attributes = ::GetFileAttributesW(folder.pathOf(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const unsigned mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  return {true, is_folder, !is_folder && !is_link, mode, 0, 0};
+}
+
+bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
+  if (!old.is_regular || (old.mode & 0200) != 0) return true;
+  // The old result was read-only: so is the new one.
+  FILE_BASIC_INFO information{};  // times of 0 stay as they are
+  information.FileAttributes = FILE_ATTRIBUTE_READONLY;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
+  return ::SetFileInformationByHandle(handle, FileBasicInfo, &information, sizeof information) !=
+             0 ||
+         failWithLastError();
+}
+
+bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name, const FileStatus&) {
+  // Another program may hold the file open and forbid its removal, as many editors do.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const bool opened = retryWhileInUse([&] {
+    file = ::CreateFileW(
+        folder.pathOf(name).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return file != INVALID_HANDLE_VALUE;
+  });
+  if (opened) ::CloseHandle(file);
+  return opened || errno != EBUSY;  // any other failure is told later
+}
+
+bool removeFile(const Folder& folder, const std::filesystem::path& name) {
+  return retryWhileInUse([&] { return deleteFile(folder.pathOf(name)); });
+}
+
+void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept {
+  deleteFile(folder.pathOf(name));
+}
+
+std::vector<std::filesystem::path> fileNames(const Folder& folder) {
+  std::vector<std::filesystem::path> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(shownPath(folder.path()), error)) {
+    names.push_back(entry.path().filename());
+  }
+  return names;
+}
+
+FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_long_wait) {
+  // A mutex named after the folder's volume and number there, which every way of writing its
+  // path (a drive alone, \\?\, another case, a short name, a junction) shares.
+  BY_HANDLE_FILE_INFORMATION information{};
+  const std::string shown = folder.shown();
+  if (::GetFileInformationByHandle(FolderAccess::handle(folder), &information) == 0) {
+    failWithLastError();
+    throw FileError(shown, "can't be locked: " + describeError(errno));
+  }
+  const std::wstring mutex_name = L"Local\\klasyfikator-" +
+                                  std::to_wstring(information.dwVolumeSerialNumber) + L"-" +
+                                  std::to_wstring(information.nFileIndexHigh) + L"-" +
+                                  std::to_wstring(information.nFileIndexLow);
+  mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+  if (mutex_ == nullptr) {
+    failWithLastError();
+    throw FileError(shown, "can't be locked: " + describeError(errno));
+  }
+  const auto notice_ms = static_cast<DWORD>(kNoticeAfter.count() * 1000);
+  const auto rest_ms = static_cast<DWORD>((kPatience - kNoticeAfter).count() * 1000);
+  DWORD waited = ::WaitForSingleObject(mutex_, notice_ms);
+  if (waited == WAIT_TIMEOUT) {
+    on_long_wait();
+    waited = ::WaitForSingleObject(mutex_, rest_ms);
+  }
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    ::CloseHandle(mutex_);
+    mutex_ = nullptr;
+    throw FileError(shown, "another run has held its lock for " +
+                               std::to_string(kPatience.count()) + " seconds; gave up");
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (mutex_ == nullptr) return;
+  ::ReleaseMutex(mutex_);
+  ::CloseHandle(mutex_);
+}
+
+void writeConsolesInUnicode() {
+  for (const auto& [stream, which] :
+       {std::pair{&std::cout, STD_OUTPUT_HANDLE}, std::pair{&std::cerr, STD_ERROR_HANDLE}}) {
+    const HANDLE console = ::GetStdHandle(which);
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || ::GetConsoleMode(console, &mode) == 0) continue;
+    stream->flush();
+    // Never freed: the streams flush through it as the process ends.
+    stream->rdbuf(new ConsoleTextBuffer([console](std::u16string_view text) {
+      while (!text.empty()) {
+        DWORD written = 0;
+        if (::WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written,
+                            nullptr) == 0 ||
+            written == 0) {
+          return false;
+        }
+        text.remove_prefix(written);
+      }
+      return true;
+    }));
+  }
+}
+
+ConsoleFacts consoleFacts() {
+  DWORD processes[2] = {};
+  DWORD mode = 0;
+  return {::GetConsoleProcessList(processes, 2),
+          ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0,
+          ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0};
+}
+
+std::string describeError(int error) {
+  if (error == EBUSY) return "in use by another program; close it there and run again";
+  char text[256] = {};
+  ::strerror_s(text, sizeof text, error);
+  return text;
+}
+
+}  // namespace platform

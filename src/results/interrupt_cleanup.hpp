@@ -1,0 +1,54 @@
+// Leaving nothing behind when a run is interrupted: on any catchable signal that ends a process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+// SIGXCPU; on Windows: Ctrl-C, Ctrl-Break or closing the console) the temporary files registered
+// here are removed, the latest first, then the process ends as that signal would have ended it.
+// SIGXFSZ is ignored, so that a file-size limit fails a write instead.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/platform.hpp"
+
+namespace interrupt_cleanup {
+
+// Registers a file to be removed should the process be interrupted, from construction until
+// destruction. The first registration installs the handlers, except for signals that were
+// ignored when the process started (as nohup ignores SIGHUP), and ignores SIGXFSZ. At most
+// kMaxFiles files are registered at once; any more go unprotected.
+class TemporaryFile {
+ public:
+  static constexpr int kMaxFiles = 16;
+
+  // Registers the file `name` in `folder`; requires that both outlive this object unchanged.
+  TemporaryFile(const platform::Folder& folder, const std::filesystem::path& name);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+ private:
+  friend void removeRegistered();
+  const platform::Folder& folder_;
+  const std::filesystem::path& name_;
+  int slot_ = -1;
+};
+
+// Holds off interruption from construction until destruction, so that a step that must not be
+// cut in two (creating and registering a temporary file, putting all results in place or the
+// old ones back) ends first; a signal that arrives meanwhile takes effect at destruction. Not
+// nested; on POSIX systems it holds off signals for the calling thread, which must be the only
+// one; on Windows the console handler, on a thread of its own, waits for it.
+class Deferral {
+ public:
+  Deferral();
+  ~Deferral();
+  Deferral(const Deferral&) = delete;
+  Deferral& operator=(const Deferral&) = delete;
+};
+
+#ifdef _WIN32
+// Removes the registered files as Ctrl-C does, once no Deferral is held, but without ending the
+// process: the console handler's own steps, for tests, which may call it from any thread.
+void cleanUpAsOnInterrupt();
+#endif
+
+}  // namespace interrupt_cleanup

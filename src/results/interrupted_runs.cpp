@@ -1,0 +1,162 @@
+#include "results/interrupted_runs.hpp"
+
+#include <cerrno>
+
+#include "results/scratch_names.hpp"
+#include "text/display_text.hpp"
+
+namespace {
+
+bool exists(const platform::Folder& folder, const std::filesystem::path& name) {
+  return platform::fileStatus(folder, name).exists;
+}
+
+// Removes `name` from `folder` when it is there; returns "; PATH could not be removed (reason)"
+// when it stays.
+std::string removeIfThere(const platform::Folder& folder, const std::filesystem::path& name) {
+  if (platform::removeFile(folder, name) || errno == ENOENT) return {};
+  return "; " + platform::pathText(folder.pathOf(name)) + " could not be removed (" +
+         platform::describeError(errno) + ")";
+}
+
+// Returns the bytes of the open file `file`, or nothing when they can't be read.
+std::optional<std::string> readAll(platform::Descriptor file) {
+  std::string bytes;
+  char buffer[4096];
+  for (long count; (count = platform::readSome(file, buffer, sizeof buffer)) != 0;) {
+    if (count < 0) return std::nullopt;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
+// How a killed run's placement is to end, as far as its record and its files tell.
+enum class Ending { kDiscard, kUndo, kFinish };
+
+Ending endingOf(const platform::Folder& folder, const RecordContents& record) {
+  if (!record.had_old) return Ending::kDiscard;  // it never began to put its results in place
+  if (record.undo || exists(folder, record.results.back().temporary)) return Ending::kUndo;
+  return Ending::kFinish;  // its last new result had gone in
+}
+
+// What ending one killed run's record came to.
+struct Ended {
+  std::string note;          // without the folder's name
+  bool record_done = false;  // nothing it lists is left to do: the record may go
+  bool blocks_placement = false;
+  bool only_the_record = false;  // the note is about removing the record alone
+};
+
+Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
+             const std::string& record_path) {
+  const std::string again = "; the next run tries again";
+  if (parsed.kind == ParsedRecord::Kind::kCut) {
+    return {"note: removed " + record_path + ", left by a run killed before it wrote anything",
+            true, false, true};
+  }
+  if (parsed.kind == ParsedRecord::Kind::kForeign) {
+    return {"warning: " + record_path + " is not a record this program wrote; left alone"};
+  }
+  const RecordContents& record = parsed.contents;
+  switch (endingOf(folder, record)) {
+    case Ending::kDiscard: {
+      std::string left;
+      for (const RecordedResult& names : record.results)
+        left += removeIfThere(folder, names.temporary);
+      if (!left.empty()) {
+        return {"warning: could not remove all the files of a run that was killed" + left + again};
+      }
+      return {"note: removed the unfinished results of a run that was killed", true};
+    }
+    case Ending::kUndo: {
+      const std::string not_back = undoPlacement(folder, record.results, *record.had_old);
+      if (!not_back.empty()) {
+        return {
+            "warning: could not put back all the results that a run that was killed had "
+            "replaced" +
+                not_back + again,
+            false, true};
+      }
+      return {"note: put back the results that a run that was killed had begun to replace", true};
+    }
+    case Ending::kFinish: {
+      const std::string left = finishPlacement(folder, record.results, *record.had_old);
+      if (!left.empty()) {
+        return {"warning: finished putting in place the results of a run that was killed, but" +
+                left.substr(1) + again};
+      }
+      return {"note: finished putting in place the results of a run that was killed", true};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string undoPlacement(const platform::Folder& folder,
+                          const std::vector<RecordedResult>& results,
+                          const std::vector<bool>& had_old) {
+  std::string not_back;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const RecordedResult& names = results[i];
+    if (had_old[i]) {
+      if (exists(folder, names.backup) &&
+          !platform::renameReplacing(folder, names.backup, names.result)) {
+        not_back += "; the old " + platform::pathText(names.result) + " is kept as " +
+                    platform::pathText(folder.pathOf(names.backup)) + " (" +
+                    platform::describeError(errno) + ")";
+      }
+    } else if (!exists(folder, names.temporary)) {  // it had put its new result in place
+      not_back += removeIfThere(folder, names.result);
+    }
+  }
+  if (!not_back.empty()) return not_back;
+  // The last result's temporary file goes last: while it is there, a repeat undoes.
+  for (const RecordedResult& names : results) not_back += removeIfThere(folder, names.temporary);
+  return not_back;
+}
+
+std::string finishPlacement(const platform::Folder& folder,
+                            const std::vector<RecordedResult>& results,
+                            const std::vector<bool>& had_old) {
+  std::string left;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (had_old[i]) left += removeIfThere(folder, results[i].backup);
+  }
+  return left;
+}
+
+Recovery recoverInterruptedRuns(const platform::Folder& folder,
+                                const std::vector<std::filesystem::path>& result_names,
+                                std::string_view own_token) {
+  Recovery recovery;
+  const std::string shown = quotedFileName(folder.shown()) + ": ";
+  for (const std::filesystem::path& name : platform::fileNames(folder)) {
+    const std::optional<std::string> token = scratch_names::tokenOfRecord(platform::pathText(name));
+    if (!token || *token == own_token) continue;
+    const platform::Descriptor file = platform::openUnlessHeld(folder, name);
+    const std::string record_path = platform::pathText(folder.pathOf(name));
+    if (file < 0) {
+      if (errno != EBUSY && errno != ENOENT) {  // held: its run still runs
+        recovery.notes.push_back(shown + "warning: " + record_path + " can't be read (" +
+                                 platform::describeError(errno) + "); left alone");
+      }
+      continue;
+    }
+    const std::optional<std::string> bytes = readAll(file);
+    const Ended ended = bytes
+                            ? endRun(folder, parseRecord(*bytes, *token, result_names), record_path)
+                            : Ended{"warning: " + record_path + " can't be read (" +
+                                    platform::describeError(errno) + "); left alone"};
+    std::string note = ended.note;
+    if (ended.record_done && !platform::removeFile(folder, name)) {
+      const std::string failure =
+          record_path + " could not be removed (" + platform::describeError(errno) + ")";
+      note = ended.only_the_record ? "warning: " + failure : note + "; but " + failure;
+    }
+    platform::close(file);
+    recovery.notes.push_back(shown + note);
+    if (ended.blocks_placement) recovery.blocks_placement = ended.note;
+  }
+  return recovery;
+}

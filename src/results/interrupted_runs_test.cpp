@@ -1,0 +1,186 @@
+#include "results/interrupted_runs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "results/scratch_names.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using testing_support::readFile;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+constexpr const char* kDead = "000000000000dead";
+const std::vector<std::filesystem::path> kResults = {"a", "b"};
+
+// The name that a short name of a test stands for: "a.new" and "a.old" are the dead run's
+// temporary file and backup of "a", "record" its record; any other name is itself.
+std::string nameOf(const std::string& short_name, std::string_view token = kDead) {
+  if (short_name == "record") return scratch_names::recordName(token).string();
+  const std::size_t dot = short_name.find('.');
+  const std::string kind = dot == std::string::npos ? "" : short_name.substr(dot);
+  const std::string result = short_name.substr(0, dot);
+  if (kind == ".new") return scratch_names::temporaryName(token, result).string();
+  if (kind == ".old") return scratch_names::backupName(token, result).string();
+  return short_name;
+}
+
+std::string recordOf(const std::string& stage) {
+  std::vector<RecordedResult> results;
+  for (const auto& name : kResults) {
+    results.push_back({name, nameOf(name.string() + ".new"), nameOf(name.string() + ".old")});
+  }
+  std::string record = recordHeader(results);
+  if (stage == "header") return record;
+  if (stage.starts_with("placing")) record += recordLine("placing\t" + stage.substr(8, 2));
+  if (stage.ends_with("undo")) record += recordLine("undo");
+  return record;
+}
+
+struct Outcome {
+  std::string a, b;  // "-" for none
+  std::string note;  // a part of the one note
+};
+
+// Sets up `files` ("record" is given as the stage its record had reached), recovers, and checks
+// that the folder holds `expected` and nothing of the dead run.
+void expectRecovery(const std::string& what, const std::map<std::string, std::string>& files,
+                    const Outcome& expected) {
+  ScratchFolder folder;
+  for (const auto& [name, content] : files) {
+    writeFile(folder / nameOf(name), name == "record" ? recordOf(content) : content);
+  }
+  const Recovery recovery = recoverInterruptedRuns(platform::Folder(folder.path()), kResults, "");
+  ASSERT_EQ(recovery.notes.size(), 1u) << what;
+  EXPECT_NE(recovery.notes[0].find(expected.note), std::string::npos)
+      << what << ": " << recovery.notes[0];
+  EXPECT_FALSE(recovery.blocks_placement) << what;
+  std::string listing;
+  for (const auto& [name, content] : {std::pair{"a", expected.a}, std::pair{"b", expected.b}}) {
+    if (content == "-") continue;
+    EXPECT_EQ(readFile(folder / name), content) << what << ": " << name;
+    listing += std::string(name) + " ";
+  }
+  EXPECT_EQ(folder.listing(), listing) << what;
+}
+
+// Every state a placement of a and b passes through, in order, with an old set and without.
+TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResultIsIn) {
+  const Outcome old_set{"old", "old", "put back"}, new_set{"new", "new", "finished putting"},
+      none{"-", "-", "put back"};
+  const struct {
+    std::string what;
+    std::map<std::string, std::string> files;
+    Outcome outcome;
+  } cases[] = {
+      {"killed as it wrote",
+       {{"record", "header"}, {"a", "old"}, {"b", "old"}, {"a.new", "ne"}},
+       {"old", "old", "removed the unfinished results"}},
+      {"killed with all written",
+       {{"record", "header"}, {"a", "old"}, {"b", "old"}, {"a.new", "new"}, {"b.new", "new"}},
+       {"old", "old", "removed the unfinished results"}},
+      {"placing recorded",
+       {{"record", "placing 11"}, {"a", "old"}, {"b", "old"}, {"a.new", "new"}, {"b.new", "new"}},
+       old_set},
+      {"a kept",
+       {{"record", "placing 11"},
+        {"a.old", "old"},
+        {"b", "old"},
+        {"a.new", "new"},
+        {"b.new", "new"}},
+       old_set},
+      {"a in",
+       {{"record", "placing 11"}, {"a.old", "old"}, {"a", "new"}, {"b", "old"}, {"b.new", "new"}},
+       old_set},
+      {"b kept",
+       {{"record", "placing 11"},
+        {"a.old", "old"},
+        {"a", "new"},
+        {"b.old", "old"},
+        {"b.new", "new"}},
+       old_set},
+      {"b in",
+       {{"record", "placing 11"}, {"a.old", "old"}, {"a", "new"}, {"b.old", "old"}, {"b", "new"}},
+       new_set},
+      {"a's backup gone",
+       {{"record", "placing 11"}, {"a", "new"}, {"b.old", "old"}, {"b", "new"}},
+       new_set},
+      {"all backups gone", {{"record", "placing 11"}, {"a", "new"}, {"b", "new"}}, new_set},
+      {"undoing after all were in",
+       {{"record", "placing 11 undo"},
+        {"a.old", "old"},
+        {"a", "new"},
+        {"b.old", "old"},
+        {"b", "new"}},
+       old_set},
+      {"undo cut short",
+       {{"record", "placing 11 undo"}, {"a", "old"}, {"b.old", "old"}, {"b", "new"}},
+       old_set},
+      {"into an empty folder, nothing in",
+       {{"record", "placing 00"}, {"a.new", "new"}, {"b.new", "new"}},
+       none},
+      {"into an empty folder, a in",
+       {{"record", "placing 00"}, {"a", "new"}, {"b.new", "new"}},
+       none},
+      {"into an empty folder, all in",
+       {{"record", "placing 00"}, {"a", "new"}, {"b", "new"}},
+       new_set},
+      {"an empty folder's undo cut short", {{"record", "placing 00 undo"}, {"b", "new"}}, none},
+      {"b new, a old, a in",
+       {{"record", "placing 10"}, {"a.old", "old"}, {"a", "new"}, {"b.new", "new"}},
+       {"old", "-", "put back"}},
+  };
+  for (const auto& c : cases) expectRecovery(c.what, c.files, c.outcome);
+}
+
+TEST(RecoverInterruptedRuns, TouchesNoFileItsRecordsDontList) {
+  ScratchFolder folder;
+  // A user's own files, named as scratch files of this or older versions might be.
+  const std::vector<std::string> theirs = {"a.old-2024-06-01",
+                                           "b.tmp-2024-draft",
+                                           "a.tmp-1-0",
+                                           "b.done-99999-0",
+                                           nameOf("a.new"),
+                                           nameOf("b.old", "ffffffffffffffff"),
+                                           ".klasyfikator-draft.record"};
+  for (const std::string& name : theirs) writeFile(folder / name, "mine");
+  writeFile(folder / "a", "old");
+  // A record that lists other files than this program makes is no one's to act on.
+  const std::string foreign = scratch_names::recordName("ffffffffffffffff").string();
+  writeFile(folder / foreign, recordHeader({{"a", "a.old-2024-06-01", "b.tmp-2024-draft"}}) +
+                                  recordLine("placing\t1"));
+  const std::string before = folder.listing();
+  const Recovery recovery = recoverInterruptedRuns(platform::Folder(folder.path()), kResults, "");
+  ASSERT_EQ(recovery.notes.size(), 1u);
+  EXPECT_NE(recovery.notes[0].find("left alone"), std::string::npos) << recovery.notes[0];
+  EXPECT_EQ(folder.listing(), before);
+  for (const std::string& name : theirs) EXPECT_EQ(readFile(folder / name), "mine") << name;
+}
+
+TEST(RecoverInterruptedRuns, LeavesTheRecordsOfRunsThatStillRun) {
+  ScratchFolder scratch;
+  const platform::Folder folder(scratch.path());
+  RunRecord running(folder, kResults, false);
+  writeFile(scratch / scratch_names::temporaryName(running.token(), "a").string(), "half");
+  const std::string before = scratch.listing();
+  EXPECT_TRUE(recoverInterruptedRuns(folder, kResults, "").notes.empty());
+  EXPECT_EQ(scratch.listing(), before);
+}
+
+TEST(RecoverInterruptedRuns, RemovesARecordCutBeforeItsFirstLineAndNothingElse) {
+  ScratchFolder folder;
+  writeFile(folder / nameOf("record"), recordOf("header").substr(0, 20));
+  writeFile(folder / nameOf("a.new"), "not listed by a whole line");
+  const Recovery recovery = recoverInterruptedRuns(platform::Folder(folder.path()), kResults, "");
+  ASSERT_EQ(recovery.notes.size(), 1u);
+  EXPECT_NE(recovery.notes[0].find("killed before it wrote anything"), std::string::npos);
+  EXPECT_EQ(folder.listing(), nameOf("a.new") + " ");
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "results/result_set.hpp"
+
+#include <cerrno>
+#include <functional>
+
+#include "results/interrupt_cleanup.hpp"
+#include "results/interrupted_runs.hpp"
+#include "text/display_text.hpp"
+
+namespace {
+
+// Returns what a lock on `folder` calls when it keeps the run waiting: it tells so on `*notices`,
+// unless that is null.
+std::function<void()> sayWeWait(const platform::Folder& folder, std::ostream* notices) {
+  return [&folder, notices] {
+    if (notices == nullptr) return;
+    *notices << "klasyfikator: waiting for another run to finish writing into "
+             << quotedFileName(folder.shown()) << '\n'
+             << std::flush;
+  };
+}
+
+}  // namespace
+
+ResultSet::ResultSet(const platform::Folder& folder,
+                     const std::vector<std::filesystem::path>& names, bool sync,
+                     std::ostream* notices)
+    : folder_(folder), names_(names), sync_(sync), notices_(notices) {
+  {
+    const platform::FolderLock lock(folder_, sayWeWait(folder_, notices_));
+    {
+      const interrupt_cleanup::Deferral deferral;
+      tell(recoverInterruptedRuns(folder_, names_, "").notes);
+    }
+    record_.emplace(folder_, names_, sync_);
+  }
+  for (const RecordedResult& recorded : record_->results()) {
+    files_.push_back(std::make_unique<ResultFile>(folder_, recorded.result, recorded.temporary));
+  }
+}
+
+ResultSet::~ResultSet() = default;
+
+void ResultSet::place() {
+  for (auto& file : files_) file->close(sync_);
+  const platform::FolderLock lock(folder_, sayWeWait(folder_, notices_));
+  const interrupt_cleanup::Deferral deferral;
+  const Recovery recovery = recoverInterruptedRuns(folder_, names_, record_->token());
+  tell(recovery.notes);
+  if (recovery.blocks_placement) {
+    throw FileError(folder_.shown(),
+                    "the results were not put in place, lest they mix with a "
+                    "killed run's: see the warning above");
+  }
+  const std::vector<bool> had_old = checkReplaceable();
+  record_->recordPlacing(had_old);
+  const std::vector<RecordedResult>& recorded = record_->results();
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    const std::string shown = platform::pathText(folder_.pathOf(recorded[i].result));
+    if (had_old[i] && !platform::renameReplacing(folder_, recorded[i].result, recorded[i].backup)) {
+      failAndUndo(shown, "can't be replaced: ", errno, had_old);
+    }
+    if (!platform::renameReplacing(folder_, recorded[i].temporary, recorded[i].result)) {
+      failAndUndo(shown, "", errno, had_old);
+    }
+  }
+  if (sync_ && !platform::syncFolder(folder_)) failAndUndo(folder_.shown(), "", errno, had_old);
+  for (auto& file : files_) file->markPlaced();
+  if (const std::string left = finishPlacement(folder_, recorded, had_old); !left.empty()) {
+    // On Windows: an old result held open by another program. The next run removes it.
+    record_->leaveForTheNextRun();
+  }
+  record_.reset();
+}
+
+// Returns, for each result, whether there is an old one; throws FileError, before anything
+// changes, when one is a folder or this process may not replace it.
+std::vector<bool> ResultSet::checkReplaceable() const {
+  std::vector<bool> had_old;
+  for (const std::filesystem::path& name : names_) {
+    const platform::FileStatus status = platform::fileStatus(folder_, name);
+    const std::string shown = platform::pathText(folder_.pathOf(name));
+    if (status.is_folder) throw FileError(shown, platform::describeError(EISDIR));
+    if (status.exists && !platform::mayReplaceIn(folder_, name, status)) {
+      const int error = errno;
+      throw FileError(
+          shown,
+          "can't be replaced: " + platform::describeError(error) +
+              (error == EPERM ? " (another user's file in a folder with the sticky bit)" : ""));
+    }
+    had_old.push_back(status.exists);
+  }
+  return had_old;
+}
+
+// Throws FileError "SHOWN: WHATREASON" for the failure `error`, after putting back the old
+// results.
+void ResultSet::failAndUndo(const std::string& shown, const std::string& what, int error,
+                            const std::vector<bool>& had_old) {
+  // Should this line not reach the record, the last result's temporary file tells the next run
+  // to undo, for as long as it is there.
+  record_->recordUndo();
+  std::string reason = what + platform::describeError(error);
+  if (const std::string not_back = undoPlacement(folder_, record_->results(), had_old);
+      !not_back.empty()) {
+    for (auto& file : files_) file->markPlaced();  // the record lists them for the next run
+    record_->leaveForTheNextRun();
+    reason += "; and the results replaced before it could not all be put back" + not_back +
+              "; the next run puts them back";
+  }
+  throw FileError(shown, reason);
+}
+
+void ResultSet::tell(const std::vector<std::string>& notes) const {
+  if (notices_ == nullptr) return;
+  for (const std::string& note : notes) *notices_ << "klasyfikator: " << note << '\n';
+}

@@ -1,0 +1,106 @@
+// A run's record in the output folder: the journal that lists every file the run makes there
+// before it makes the first, and how far the putting in place of its results has gone, so that
+// the next run can finish or undo exactly what a killed run began, and touch nothing else.
+//
+// The record is a text file of lines, each ending in a tab, the CRC-32 of the line before the
+// tab in 8 hexadecimal digits, and a line end, so that a line cut short by a kill is known:
+//   klasyfikator record 1 <TAB> RESULT <TAB> TEMPORARY <TAB> BACKUP ...   (one triple a result)
+//   placing <TAB> 101          (before the first rename: which results had an old version)
+//   undo                       (before the live run puts the old results back)
+// Only a whole first line makes a record usable; reading stops at the first line that isn't
+// whole.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "results/interrupt_cleanup.hpp"
+
+// The names that a record lists for one result: all three in the record's folder.
+struct RecordedResult {
+  std::filesystem::path result;
+  std::filesystem::path temporary;  // the new result, written here until it takes its place
+  std::filesystem::path backup;     // the old result, kept here while the new ones go in
+
+  bool operator==(const RecordedResult&) const = default;
+};
+
+// What a record says.
+struct RecordContents {
+  std::vector<RecordedResult> results;
+  // Set once the placement has begun: for each result, whether there was an old one to keep.
+  std::optional<std::vector<bool>> had_old;
+  bool undo = false;  // the run began to put the old results back
+
+  bool operator==(const RecordContents&) const = default;
+};
+
+// What a record's bytes were found to be.
+struct ParsedRecord {
+  enum class Kind {
+    kUsable,  // `contents` holds what it says
+    kCut,     // only the start of a first line: the run was killed before it made any other file
+    kForeign  // not what this program writes, or a list of names its runs never make: not to
+              // be trusted
+  };
+  Kind kind = Kind::kCut;
+  RecordContents contents;
+};
+
+// Returns the record text's line for `payload` (which holds no line end): the payload, a tab, its
+// CRC-32 and a line end.
+std::string recordLine(std::string_view payload);
+
+// Returns the first line of a record for the results `results`.
+std::string recordHeader(const std::vector<RecordedResult>& results);
+
+// Reads the bytes of the record of the run `token`; usable only when every name it lists is the
+// one scratch_names gives that token for a result among `result_names`.
+ParsedRecord parseRecord(std::string_view bytes, std::string_view token,
+                         const std::vector<std::filesystem::path>& result_names);
+
+// The record of this run, from construction until destruction, when it is removed unless
+// leaveForTheNextRun() was called. While it exists it is held (platform::createHeld), so that
+// another run can tell that this one still runs.
+class RunRecord {
+ public:
+  // Creates the record of a new run that is to write `results` in `folder`, listing the names of
+  // the files the run is to make there, held and registered to be removed should the process be
+  // interrupted. With `sync`, waits until the record and its name are on the disk. Requires that
+  // the caller holds the folder's lock, so that no other run takes it for a dead run's before it
+  // is held, and that `folder` outlives this object. Throws FileError naming the first result.
+  RunRecord(const platform::Folder& folder, const std::vector<std::filesystem::path>& results,
+            bool sync);
+  ~RunRecord();
+  RunRecord(const RunRecord&) = delete;
+  RunRecord& operator=(const RunRecord&) = delete;
+
+  const std::string& token() const { return token_; }
+  const std::vector<RecordedResult>& results() const { return results_; }
+
+  // Records that the placement begins, and which results had an old version then. Throws
+  // FileError naming the first result.
+  void recordPlacing(const std::vector<bool>& had_old);
+
+  // Records that the old results are being put back; returns false, with errno set, on failure.
+  bool recordUndo();
+
+  // Stops holding the record and leaves it in the folder, for the next run to finish or undo
+  // what it lists; it is then no longer removed on an interruption or at destruction.
+  void leaveForTheNextRun();
+
+ private:
+  bool append(std::string_view line);
+
+  const platform::Folder& folder_;
+  const bool sync_;
+  const std::string token_;
+  const std::filesystem::path name_;
+  std::vector<RecordedResult> results_;
+  platform::Descriptor file_ = -1;
+  std::optional<interrupt_cleanup::TemporaryFile> registration_;
+};

@@ -1,0 +1,137 @@
+#include "results/run_record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "results/scratch_names.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using testing_support::readFile;
+using testing_support::ScratchFolder;
+
+constexpr const char* kToken = "00112233445566ff";
+const std::vector<std::filesystem::path> kResults = {"a.txt", "b.txt"};
+
+std::vector<RecordedResult> recorded(std::string_view token = kToken) {
+  std::vector<RecordedResult> results;
+  for (const auto& name : kResults) {
+    results.push_back(
+        {name, scratch_names::temporaryName(token, name), scratch_names::backupName(token, name)});
+  }
+  return results;
+}
+
+TEST(RunRecord, ReadsWhatEachStageWrote) {
+  const std::string header = recordHeader(recorded());
+  const std::string placing = recordLine("placing\t10");
+  const std::string undo = recordLine("undo");
+  std::string changed = placing;
+  changed[changed.find('0')] = '1';  // "placing 11" under the checksum of "placing 10"
+  const struct {
+    std::string what;
+    std::string bytes;
+    ParsedRecord::Kind kind;
+    std::optional<std::vector<bool>> had_old;
+    bool undo;
+  } cases[] = {
+      {"empty", "", ParsedRecord::Kind::kCut, {}, false},
+      {"a user's notes", "my notes\n", ParsedRecord::Kind::kForeign, {}, false},
+      {"a user's note without a line end", "draft", ParsedRecord::Kind::kForeign, {}, false},
+      {"its names", header, ParsedRecord::Kind::kUsable, {}, false},
+      {"placing", header + placing, ParsedRecord::Kind::kUsable, std::vector{true, false}, false},
+      {"undoing", header + placing + undo, ParsedRecord::Kind::kUsable, std::vector{true, false},
+       true},
+      {"an undo without a placing", header + undo, ParsedRecord::Kind::kUsable, {}, false},
+      {"a placing for three results",
+       header + recordLine("placing\t101"),
+       ParsedRecord::Kind::kUsable,
+       {},
+       false},
+      {"a line changed", header + changed, ParsedRecord::Kind::kUsable, {}, false},
+      {"names of another token",
+       recordHeader(recorded("ffffffffffffffff")),
+       ParsedRecord::Kind::kForeign,
+       {},
+       false},
+      {"a result this program doesn't write",
+       recordHeader({{"liczby.txt", scratch_names::temporaryName(kToken, "liczby.txt"),
+                      scratch_names::backupName(kToken, "liczby.txt")}}),
+       ParsedRecord::Kind::kForeign,
+       {},
+       false},
+      {"a user's file as a backup",
+       recordHeader({{"a.txt", scratch_names::temporaryName(kToken, "a.txt"), "a.txt.bak"}}),
+       ParsedRecord::Kind::kForeign,
+       {},
+       false},
+  };
+  for (const auto& c : cases) {
+    const ParsedRecord parsed = parseRecord(c.bytes, kToken, kResults);
+    EXPECT_EQ(parsed.kind, c.kind) << c.what;
+    if (parsed.kind != ParsedRecord::Kind::kUsable) continue;
+    EXPECT_EQ(parsed.contents.results, recorded()) << c.what;
+    EXPECT_EQ(parsed.contents.had_old, c.had_old) << c.what;
+    EXPECT_EQ(parsed.contents.undo, c.undo) << c.what;
+  }
+}
+
+TEST(RunRecord, ARecordCutAnywhereSaysNoMoreThanItsWholeLines) {
+  const std::string header = recordHeader(recorded());
+  const std::string whole = header + recordLine("placing\t11") + recordLine("undo");
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    const ParsedRecord parsed = parseRecord(whole.substr(0, size), kToken, kResults);
+    const std::size_t lines = std::count(whole.begin(), whole.begin() + size, '\n');
+    EXPECT_EQ(parsed.kind, lines == 0 ? ParsedRecord::Kind::kCut : ParsedRecord::Kind::kUsable)
+        << size;
+    EXPECT_EQ(parsed.contents.had_old.has_value(), lines >= 2) << size;
+    EXPECT_EQ(parsed.contents.undo, lines >= 3) << size;
+  }
+}
+
+TEST(RunRecord, ListsItsFilesBeforeAnyIsMadeAndGoesWhenDone) {
+  ScratchFolder scratch;
+  const platform::Folder folder(scratch.path());
+  {
+    const RunRecord record(folder, kResults, true);
+    EXPECT_EQ(scratch.listing(), scratch_names::recordName(record.token()).string() + " ");
+    EXPECT_EQ(record.results(), recorded(record.token()));
+  }
+  EXPECT_EQ(scratch.listing(), "");
+}
+
+TEST(RunRecord, SaysHowFarThePlacementCame) {
+  ScratchFolder scratch;
+  const platform::Folder folder(scratch.path());
+  RunRecord record(folder, kResults, true);
+  record.recordPlacing({false, true});
+  record.recordUndo();
+  record.leaveForTheNextRun();  // (Windows lets no one else read it while it is held.)
+  const std::string bytes = readFile(scratch / scratch_names::recordName(record.token()).string());
+  EXPECT_EQ(bytes, recordHeader(record.results()) + recordLine("placing\t01") + recordLine("undo"));
+  const ParsedRecord parsed = parseRecord(bytes, record.token(), kResults);
+  EXPECT_EQ(parsed.contents.had_old, (std::vector{false, true}));
+  EXPECT_TRUE(parsed.contents.undo);
+}
+
+TEST(RunRecord, IsHeldWhileItsRunRunsAndLeftForTheNextRunWhenAsked) {
+  ScratchFolder scratch;
+  const platform::Folder folder(scratch.path());
+  std::filesystem::path name;
+  {
+    RunRecord record(folder, kResults, false);
+    name = scratch_names::recordName(record.token());
+    EXPECT_EQ(platform::openUnlessHeld(folder, name), -1);
+    EXPECT_EQ(errno, EBUSY);
+    record.leaveForTheNextRun();
+    const platform::Descriptor free = platform::openUnlessHeld(folder, name);
+    EXPECT_GE(free, 0);
+    platform::close(free);
+  }
+  EXPECT_EQ(scratch.listing(), name.string() + " ");
+}
+
+}  // namespace

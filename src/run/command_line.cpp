@@ -1,0 +1,219 @@
+#include "run/command_line.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <getopt.h>
+
+#include "platform/platform.hpp"
+
+namespace {
+
+// Where the help sends people for more: the manual page, or on Windows the README of the .zip.
+#ifdef _WIN32
+constexpr std::string_view kFullDocumentation =
+    "Full documentation: README.txt beside klasyfikator.exe.\n";
+#else
+constexpr std::string_view kFullDocumentation = "Full documentation: man klasyfikator\n";
+#endif
+
+// The help, with the default list after its first part.
+constexpr std::string_view kHelpBeforeDefaultList =
+    "Usage: klasyfikator [OPTION]... [LIST]\n"
+    "Classify a list of binary numerals: write those with an even value to\n"
+    "przez2.txt, those with a value divisible by 8 to przez8.txt, and the positions\n"
+    "(from 0) of the smallest and of the largest value to maxmin.txt.\n"
+    "LIST, or -i FILE, names the list (default ";
+constexpr std::string_view kHelp =
+    "); \"-\" reads\n"
+    "standard input.\n"
+    "\n"
+    "  -i, --input=FILE       list to read, as LIST does\n"
+    "  -o, --output-dir=DIR   folder for the three result files (default: the\n"
+    "                         working folder); must exist\n"
+    "  -n, --count=N          classify the first N numerals (default 1000)\n"
+    "  -a, --all              classify every numeral of the list\n"
+    "  -s, --summary          after writing the files, print a report\n"
+    "      --json             print the report as one JSON object (implies -s)\n"
+    "      --strict           fail, changing no file, when a numeral holds a byte\n"
+    "                         other than 0 and 1 or the list holds too few\n"
+    "  -q, --quiet            print no warnings or notes; errors still show\n"
+    "      --sync             wait until the results are on the disk\n"
+    "  -h, --help             print this help and exit\n"
+    "  -V, --version          print the version and exit\n"
+    "\n"
+    "Long options may be abbreviated to any unambiguous start (--sum).\n"
+    "Exit status: 0 when the results are written, 1 on failure, 2 on a usage error.\n";
+
+enum : int { kJson = 256, kStrict, kSync };
+
+constexpr OptionSpec kOptions[] = {
+    {'i', "input", true},       {'o', "output-dir", true}, {'n', "count", true},
+    {'a', "all", false},        {'s', "summary", false},   {kJson, "json", false},
+    {kStrict, "strict", false}, {'q', "quiet", false},     {kSync, "sync", false},
+    {'h', "help", false},       {'V', "version", false},
+};
+
+// getopt_long()'s short options: a leading ':' makes a missing value return ':'.
+constexpr const char* kShortOptions = ":i:o:n:asqhV";
+
+const OptionSpec* findOption(int id) {
+  for (const auto& option : kOptions) {
+    if (option.id == id) return &option;
+  }
+  return nullptr;
+}
+
+std::uint64_t parseCount(std::string_view text) {
+  std::uint64_t count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  const bool whole = !text.empty() && end == text.data() + text.size();
+  if (whole && error == std::errc::result_out_of_range) {
+    throw UsageError("invalid count '" + std::string(text) + "': too large");
+  }
+  if (!whole || error != std::errc() || count == 0) {
+    throw UsageError("invalid count '" + std::string(text) + "': expected a whole number >= 1");
+  }
+  return count;
+}
+
+// Returns the message for the long option `argument` ("--NAME" or "--NAME=VALUE") that matched
+// no option or more than one, in the words of GNU getopt.
+std::string unknownLongOption(std::string_view argument) {
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  std::string possibilities;
+  for (const auto& option : kOptions) {
+    if (std::string_view(option.long_name).starts_with(name)) {
+      possibilities += std::string(" '--") + option.long_name + "'";
+    }
+  }
+  if (name.empty() || possibilities.empty()) {
+    return "unrecognized option '" + std::string(argument) + "'";
+  }
+  return "option '" + std::string(argument) + "' is ambiguous; possibilities:" + possibilities;
+}
+
+// Returns the message for what getopt_long() refused, in GNU getopt's words: `option_id` is its
+// optopt (the option that lacks or can't take a value, an unknown short option, or 0 for a long
+// one that matches no option or several), and `argument` the argument last read. (Whether the
+// option takes a value tells a missing value from one too many: getopt_long() of some C
+// libraries returns ':' for both.)
+std::string refusal(int option_id, std::string_view argument) {
+  const OptionSpec* option = findOption(option_id);
+  if (option != nullptr && !option->takes_value) {
+    return "option '--" + std::string(option->long_name) + "' doesn't allow an argument";
+  }
+  if (option != nullptr) {
+    return argument.starts_with("--")
+               ? "option '--" + std::string(option->long_name) + "' requires an argument"
+               : "option requires an argument -- '" + std::string(1, char(option_id)) + "'";
+  }
+  if (option_id != 0) return "invalid option -- '" + std::string(1, char(option_id)) + "'";
+  return unknownLongOption(argument);
+}
+
+// Sets in `command` what the option `id` with `value` asks for.
+void apply(CommandLine& command, int id, std::string_view value) {
+  switch (id) {
+    case 'i':
+      command.settings.input = value;
+      break;
+    case 'o':
+      command.settings.output_folder = platform::pathFromArgument(value);
+      break;
+    case 'n':
+      command.settings.limit = parseCount(value);
+      command.limit_is_default = false;
+      break;
+    case 'a':
+      command.settings.limit.reset();
+      command.limit_is_default = false;
+      break;
+    case 's':
+      if (command.summary == CommandLine::Summary::kNone) {
+        command.summary = CommandLine::Summary::kText;
+      }
+      break;
+    case kJson:
+      command.summary = CommandLine::Summary::kJson;
+      break;
+    case kStrict:
+      command.settings.strict = true;
+      break;
+    case 'q':
+      command.settings.quiet = true;
+      break;
+    case kSync:
+      command.settings.sync = true;
+      break;
+  }
+}
+
+// The arguments as getopt_long() takes them, which it may put in another order: operands last.
+class ArgumentVector {
+ public:
+  explicit ArgumentVector(const std::vector<std::string_view>& arguments) {
+    strings_.emplace_back("klasyfikator");
+    strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+    for (auto& string : strings_) pointers_.push_back(string.data());
+    pointers_.push_back(nullptr);
+  }
+  int count() const { return static_cast<int>(strings_.size()); }
+  char** data() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
+  std::vector<option> long_options;
+  for (const auto& spec : kOptions) {
+    long_options.push_back({spec.long_name, spec.takes_value ? 1 : 0, nullptr, spec.id});
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+  ArgumentVector argv(arguments);
+  CommandLine command;
+  bool count_given = false;
+  bool all_given = false;
+  optind = 0;  // starts getopt_long() afresh
+  opterr = 0;  // its messages are made here, the same on every system
+  for (int id; (id = getopt_long(argv.count(), argv.data(), kShortOptions, long_options.data(),
+                                 nullptr)) != -1;) {
+    // Past a refused argument, optind is the index of the argument after it.
+    if (id == '?' || id == ':') throw UsageError(refusal(optopt, argv.data()[optind - 1]));
+    // --help and --version act when met, as in GNU tools.
+    if (id == 'h' || id == 'V') {
+      command.action =
+          id == 'h' ? CommandLine::Action::kShowHelp : CommandLine::Action::kShowVersion;
+      return command;
+    }
+    const std::string_view value = optarg != nullptr ? optarg : "";
+    if (findOption(id)->takes_value && value.empty()) {
+      throw UsageError("option '--" + std::string(findOption(id)->long_name) +
+                       "' requires an argument");
+    }
+    apply(command, id, value);
+    count_given = count_given || id == 'n';
+    all_given = all_given || id == 'a';
+  }
+  if (count_given && all_given) throw UsageError("--count and --all exclude each other");
+  if (optind < argv.count() - 1) {
+    throw UsageError("extra operand '" + std::string(argv.data()[optind + 1]) + "'");
+  }
+  if (optind == argv.count() - 1) command.settings.input = argv.data()[optind];
+  return command;
+}
+
+std::string helpText() {
+  std::string text(kHelpBeforeDefaultList);
+  text.append(kDefaultList).append(kHelp).append(kFullDocumentation);
+  return text;
+}
+
+std::span<const OptionSpec> optionTable() { return kOptions; }

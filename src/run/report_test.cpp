@@ -1,0 +1,189 @@
+#include "run/report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Notices = std::vector<std::string>;
+
+Classification classified(std::uint64_t count, bool list_goes_on) {
+  Classification result;
+  result.tally.classified = count;
+  result.list_goes_on = list_goes_on;
+  return result;
+}
+
+TEST(RunNotices, SpeakOnlyWhenNumeralsAreMissingOrLeftUnread) {
+  const std::string kHow = "; --all classifies every numeral, -n N sets how many";
+  const struct {
+    std::uint64_t classified;
+    bool list_goes_on;
+    std::optional<std::uint64_t> limit;
+    bool limit_is_default;
+    Notices notices;
+  } cases[] = {
+      {1000, false, 1000, true, {}},
+      {998,
+       false,
+       1000,
+       true,
+       {"list.txt: warning: found 998 of the 1000 numerals expected" + kHow}},
+      {4, false, 5, false, {"list.txt: warning: found 4 of the 5 numerals expected" + kHow}},
+      {4,
+       false,
+       18446744073709551615u,
+       false,
+       {"list.txt: warning: found 4 of the 18446744073709551615 numerals expected" + kHow}},
+      {1000,
+       true,
+       1000,
+       true,
+       {"list.txt: note: classified the first 1000 numerals only; the list holds more (--all "
+        "classifies every one)"}},
+      {5, true, 5, false, {}},  // a limit that the user chose is no surprise
+      {7, false, std::nullopt, false, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runNotices(classified(c.classified, c.list_goes_on), "list.txt", c.limit,
+                         c.limit_is_default),
+              c.notices);
+  }
+}
+
+TEST(RunNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
+  const struct {
+    std::vector<OtherByte> others;
+    std::uint64_t holding;
+    std::string list;
+    Notices notices;
+  } cases[] = {
+      {{{'x', 315, {3, 7}}, {'2', 316, {4, 1}}},
+       42,
+       "list.txt",
+       {"list.txt:3:7: warning: the 316th numeral (position 315) holds 'x', counted as 0",
+        "list.txt:4:1: warning: the 317th numeral (position 316) holds '2', counted as 0",
+        "list.txt: warning: 40 more numerals hold bytes other than 0 and 1"}},
+      {{{'O', 0, {1, 2}}},
+       2,
+       "standard input",
+       {"standard input:1:2: warning: the 1st numeral (position 0) holds 'O', counted as 0",
+        "standard input: warning: 1 more numeral holds bytes other than 0 and 1"}},
+      {{{0, 1, {3, 7}}},
+       1,
+       "a\nb",
+       {"'a'$'\\n''b':3:7: warning: the 2nd numeral (position 1) holds '\\x00', counted as 0"}},
+      {{{0xff, 2, {3, 7}}},
+       1,
+       "l",
+       {"l:3:7: warning: the 3rd numeral (position 2) holds '\\xff', counted as 0"}},
+      {{{'\'', 10, {3, 7}}},
+       1,
+       "l",
+       {"l:3:7: warning: the 11th numeral (position 10) holds '\\x27', counted as 0"}},
+      {{{'y', 111, {3, 7}}},
+       1,
+       "l",
+       {"l:3:7: warning: the 112th numeral (position 111) holds 'y', counted as 0"}},
+      {{{'y', 120, {3, 7}}},
+       1,
+       "l",
+       {"l:3:7: warning: the 121st numeral (position 120) holds 'y', counted as 0"}},
+  };
+  for (const auto& c : cases) {
+    Classification result = classified(400, false);
+    result.tally.holding_other_bytes = c.holding;
+    result.first_other_bytes = c.others;
+    EXPECT_EQ(runNotices(result, c.list, 400, false), c.notices);
+    EXPECT_EQ(otherByteNotices(result, c.list), c.notices);
+  }
+}
+
+Classification sampleResult() {
+  Classification result = classified(1000, false);
+  result.tally.even = 503;
+  result.tally.divisible_by_8 = 121;
+  result.tally.more_zeros = 480;
+  result.tally.holding_other_bytes = 2;
+  result.tally.longer_than_32 = 17;
+  result.tally.smallest = -2147483647 - 1;
+  result.smallest.position = 17;
+  result.smallest.numeral = NumeralExcerpt::of("1" + std::string(100, '0'));
+  result.tally.largest = 6;
+  result.largest.position = 3;
+  result.largest.numeral = NumeralExcerpt::of("0110\x1b]0;\"t\"\x07\xc5\x82\xff");
+  return result;
+}
+
+TEST(Summary, ShowsEveryFigureOnAnAlignedLineWithin80Columns) {
+  const std::string text = summary(sampleResult());
+  EXPECT_EQ(text,
+            "numerals classified                             1000\n"
+            "even value                                       503\n"
+            "value divisible by 8                             121\n"
+            "smallest value                           -2147483648\n"
+            "  at position 17: 1000000000000000000...000000000000000000\n"
+            "largest value                                      6\n"
+            "  at position 3: 0110\\x1b]0;\"t\"\\x07\\xc5\\x82\\xff\n"
+            "more 0s than other characters                    480\n"
+            "holding bytes other than 0 and 1                   2\n"
+            "longer than 32 digits                             17\n");
+  Classification widest = sampleResult();
+  widest.tally.classified = UINT64_MAX;
+  widest.smallest.position = UINT64_MAX;
+  widest.smallest.numeral = NumeralExcerpt::of(std::string(5000, '\x01'));
+  const std::string wide = summary(widest);
+  for (std::size_t start = 0, end; (end = wide.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LE(end - start, 80u) << wide.substr(start, end - start);
+  }
+}
+
+TEST(SummaryJson, HoldsEveryFigureAndTheNumeralsAsTheyStand) {
+  const auto json = nlohmann::json::parse(summaryJson(sampleResult(), "list \"1\".txt"));
+  EXPECT_EQ(json["list"], "list \"1\".txt");
+  EXPECT_EQ(json["numerals_classified"], 1000);
+  EXPECT_EQ(json["even_value"], 503);
+  EXPECT_EQ(json["value_divisible_by_8"], 121);
+  EXPECT_EQ(json["more_zeros_than_other_characters"], 480);
+  EXPECT_EQ(json["holding_bytes_other_than_0_and_1"], 2);
+  EXPECT_EQ(json["longer_than_32_digits"], 17);
+  EXPECT_EQ(json["smallest"]["value"], -2147483648LL);
+  EXPECT_EQ(json["smallest"]["position"], 17);
+  EXPECT_EQ(json["smallest"]["numeral"], "1" + std::string(100, '0'));
+  EXPECT_EQ(json["smallest"]["length"], 101);
+  EXPECT_EQ(json["smallest"]["shortened"], false);
+  EXPECT_EQ(json["largest"]["value"], 6);
+  EXPECT_EQ(json["largest"]["position"], 3);
+  // Control characters in JSON's escapes, UTF-8 as it stands, other bytes as U+FFFD.
+  EXPECT_EQ(json["largest"]["numeral"], "0110\x1b]0;\"t\"\x07\xc5\x82\xef\xbf\xbd");
+  EXPECT_EQ(json["largest"]["length"], 15);
+  EXPECT_EQ(json.size(), 9u);
+}
+
+TEST(SummaryJson, ShortensOnlyANumeralLongerThanItsBoundAndSaysSo) {
+  constexpr std::size_t kBound = 2 * NumeralExcerpt::kExcerptBytes;
+  for (const std::size_t length : {kBound, kBound + 1}) {
+    Classification result = sampleResult();
+    std::string numeral(length, '0');  // 1, zeros, 1: its ends tell which bytes are given
+    numeral.front() = '1';
+    numeral.back() = '1';
+    result.smallest.numeral = NumeralExcerpt::of(numeral);
+    const auto smallest = nlohmann::json::parse(summaryJson(result, "l"))["smallest"];
+    EXPECT_EQ(smallest["length"], length);
+    if (length == kBound) {
+      EXPECT_EQ(smallest["numeral"], numeral);
+      EXPECT_EQ(smallest["shortened"], false);
+      EXPECT_FALSE(smallest.contains("numeral_end"));
+    } else {
+      EXPECT_EQ(smallest["numeral"], numeral.substr(0, NumeralExcerpt::kExcerptBytes));
+      EXPECT_EQ(smallest["numeral_end"], numeral.substr(length - NumeralExcerpt::kExcerptBytes));
+      EXPECT_EQ(smallest["shortened"], true);
+    }
+  }
+}
+
+}  // namespace

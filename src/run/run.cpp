@@ -1,0 +1,61 @@
+#include "run/run.hpp"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "classification/buffered_writer.hpp"
+#include "classification/input_file.hpp"
+#include "classification/list_reader.hpp"
+#include "platform/platform.hpp"
+#include "results/result_set.hpp"
+#include "run/report.hpp"
+
+namespace {
+
+// The results, in the order of the ResultSet's files.
+const std::vector<std::filesystem::path> kResultNames = {"przez2.txt", "przez8.txt", "maxmin.txt"};
+enum ResultIndex : std::size_t { kPrzez2, kPrzez8, kMaxmin };
+
+// The two positions as "maxmin.txt" holds them: the smallest's, a line end, the largest's.
+std::string maxminText(const Classification& result) {
+  return std::to_string(result.smallest.position) + std::string(platform::kLineEnd) +
+         std::to_string(result.largest.position);
+}
+
+// Throws StrictRefusal when `result` breaks the rules of a strict run over `settings.input`.
+void requireStrictlyValid(const Classification& result, const RunSettings& settings) {
+  const std::string list = listName(settings.input);
+  if (!result.first_other_bytes.empty()) {
+    const OtherByte& first = result.first_other_bytes.front();
+    throw StrictRefusal(FileError(list, otherByteReason(first) + ", which is not a binary digit",
+                                  placeSuffix(first.place)),
+                        result);
+  }
+  if (settings.limit && result.tally.classified < *settings.limit) {
+    throw StrictRefusal(FileError(list, shortListReason(result, *settings.limit)), result);
+  }
+}
+
+}  // namespace
+
+Classification runClassification(const RunSettings& settings) {
+  // Every result is made and put in place in this folder, even should it be renamed meanwhile.
+  const platform::Folder folder(settings.output_folder);
+  std::ostream* const notices = settings.quiet ? nullptr : &std::cerr;
+  // Cleans up after killed runs first, even should this one fail on its list.
+  ResultSet results(folder, kResultNames, settings.sync, notices);
+  InputFile list(settings.input);
+
+  ListReader reader(list);
+  BufferedWriter przez2(results.file(kPrzez2));
+  BufferedWriter przez8(results.file(kPrzez8));
+  Classification result = classify(reader, settings.scan_path, przez2, przez8, settings.limit);
+  if (result.tally.classified == 0) throw FileError(list.name(), "no numerals in the list");
+  if (settings.strict) requireStrictlyValid(result, settings);
+  przez2.finish();
+  przez8.finish();
+  results.file(kMaxmin).write(maxminText(result));
+  results.place();
+  return result;
+}

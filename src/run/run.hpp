@@ -1,0 +1,35 @@
+// A whole run over a list: reading it, classifying it and replacing the three result files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "classification/classifier.hpp"
+#include "platform/file_error.hpp"
+#include "run/run_settings.hpp"
+
+// A list that a strict run refuses; what() reads "FILE: reason" or "FILE:LINE:COLUMN: reason".
+class StrictRefusal : public FileError {
+ public:
+  StrictRefusal(const FileError& error, Classification found)
+      : FileError(error), found_(std::move(found)) {}
+
+  // What the classification found, for the warnings that explain the refusal.
+  const Classification& found() const { return found_; }
+
+ private:
+  Classification found_;
+};
+
+// Classifies the list that `settings` names and replaces, all together, "przez2.txt" (numerals of
+// even value), "przez8.txt" (numerals of value divisible by 8) and "maxmin.txt" (the positions of
+// the smallest and of the largest value) in the output folder; returns what it found. Throws
+// FileError when the list can't be read or holds no numeral, or when a result file can't be
+// written; StrictRefusal when `settings.strict` is set and the list holds a byte other than a
+// binary digit or fewer numerals than the limit; no result file is changed then (unless, after a
+// failure to put one in place, putting back those replaced before it failed too).
+Classification runClassification(const RunSettings& settings);

@@ -1,0 +1,31 @@
+// What a run is asked to do: which list it reads, where it writes, how many numerals it
+// classifies and how; the value that the command line makes and a run takes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scan/scan_paths.hpp"
+
+// The list that a run reads when none is named, written as the platform writes paths.
+#ifdef _WIN32
+inline constexpr std::string_view kDefaultList = ".\\Dane_PR2\\liczby.txt";
+#else
+inline constexpr std::string_view kDefaultList = "./Dane_PR2/liczby.txt";
+#endif
+
+// Where a run reads and writes, and how many numerals it classifies.
+struct RunSettings {
+  std::string input = std::string(kDefaultList);  // "-" reads standard input
+  std::filesystem::path output_folder;            // empty: the working folder
+  std::optional<std::uint64_t> limit = 1000;      // absent: every numeral
+  bool strict = false;  // a byte other than a binary digit, or a short list, is an error
+  bool sync = false;    // the results reach the disk before the run ends
+  bool quiet = false;   // no warnings or notes on stderr; errors still show
+  ScanPath scan_path = ScanPath::kPlain;  // one of scanPathsOfThisProcessor()
+
+  bool operator==(const RunSettings&) const = default;
+};

@@ -1,0 +1,82 @@
+// Classifying a stretch of numerals in one go, 64 bytes at a time: with AVX-512, AVX2 or SSE2
+// where the processor has them, in plain C++ everywhere.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "numerals/numeral_rules.hpp"
+#include "scan/scan_paths.hpp"
+
+// Bytes that must be readable after a stretch's last byte; what they hold doesn't matter.
+inline constexpr std::size_t kBlockPadding = 64;
+
+// The bytes that separate numerals: space, tab, line feed, vertical tab, form feed, carriage
+// return.
+inline constexpr std::string_view kWhitespace = " \t\n\v\f\r";
+
+// Returns whether `c` is one of kWhitespace, in the fewest instructions.
+constexpr bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Returns how many bytes at the start of `bytes[0, size)` are not whitespace. Requires `path` to be
+// one of scanPathsOfThisProcessor(), here and below, and kBlockPadding readable bytes after the
+// bytes.
+std::size_t leadingTextLength(ScanPath path, const char* bytes, std::size_t size);
+
+// A numeral of a stretch that a classification noted.
+struct NoteworthyNumeral {
+  bool found = false;          // whether there is one
+  std::uint64_t position = 0;  // in the list: its Tally::classified when it came
+  std::size_t start = 0;       // offset in the stretch
+  std::size_t length = 0;
+
+  bool operator==(const NoteworthyNumeral&) const = default;
+};
+
+// What a classification of a stretch noted: the last numerals there to beat the extremes, and
+// those numerals there that are among the list's first kNotedOtherNumerals holding other bytes.
+struct StretchFinds {
+  NoteworthyNumeral smallest;
+  NoteworthyNumeral largest;
+  std::array<NoteworthyNumeral, kNotedOtherNumerals> holding_other_bytes;  // in list order
+  std::size_t holding_other_count = 0;  // how many of them are noted
+
+  bool operator==(const StretchFinds&) const = default;
+};
+
+// Where the kept lines of a classification go next: room in two outputs, one for the numerals
+// of even value and one for those of a value divisible by 8.
+struct LineOutputs {
+  char* even;
+  char* divisible_by_8;
+};
+
+// The room a stretch of `size` bytes may take in each line output (its line ends, and the
+// whole 64-byte moves that copy it).
+inline std::size_t lineRoomFor(std::size_t size) { return 2 * size + 128; }
+
+// Returns the size of the longest stretch whose lines fit in `room` of each line output: the
+// inverse of lineRoomFor(). Requires `room` to be at least lineRoomFor(0).
+inline std::size_t stretchSizeFitting(std::size_t room) { return (room - lineRoomFor(0)) / 2; }
+
+// A stretch of numerals to classify in one go, and how.
+struct StretchToClassify {
+  const char* bytes;
+  std::size_t size;           // less than 2^32
+  bool ends_list;             // a numeral that runs to `size` ends there, rather than perhaps go on
+  std::uint64_t most;         // how many numerals to classify at most
+  std::string_view line_end;  // written after each kept line: one or two bytes
+};
+
+// Classifies the numerals of `stretch` in order into `tally`: writes each with an even value, and
+// the line end, to `out.even`, and each with a value divisible by 8 to `out.divisible_by_8`, and
+// moves them on past what they hold; each needs lineRoomFor(stretch.size) bytes of room. Notes in
+// `finds`, which comes empty, where its numerals beat the extremes and where those stand of the
+// list's first kNotedOtherNumerals holding other bytes. Requires the first byte to begin a
+// numeral or be whitespace, and kBlockPadding readable bytes after the stretch. Returns the end of
+// the last numeral classified when it stopped at `stretch.most`, otherwise the start of the
+// numeral left as it may go on, or else `stretch.size`.
+std::size_t classifyStretch(ScanPath path, const StretchToClassify& stretch, Tally& tally,
+                            StretchFinds& finds, LineOutputs& out);

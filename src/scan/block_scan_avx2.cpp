@@ -1,0 +1,37 @@
+// The scan of a block with AVX2, 32 bytes at a time, built with the flags that kScanPathTargets
+// gives it.
+#include <immintrin.h>
+
+#include "scan/block_scan_kernel.hpp"
+#include "scan/compiled_features.hpp"
+
+static_assert(targetOf(ScanPath::kAvx2).needs.holds(kCompiledFeatures),
+              "built for a feature that the checks before this scan path runs leave out");
+
+namespace {
+
+std::uint64_t maskOf(__m256i low, __m256i high) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+struct Avx2Chunks : OffsetsEightAtATime {
+  static ChunkMasks masks(const char* bytes) {
+    __m256i whitespace[2], zeros[2], ones[2];
+    for (int i = 0; i < 2; ++i) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * i));
+      // Signed compares: bytes from 0x80 up are negative, so none is taken for a control.
+      const __m256i control = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(8)),
+                                               _mm256_cmpgt_epi8(_mm256_set1_epi8(14), v));
+      whitespace[i] = _mm256_or_si256(control, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')));
+      zeros[i] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('0'));
+      ones[i] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('1'));
+    }
+    return {maskOf(whitespace[0], whitespace[1]), maskOf(zeros[0], zeros[1]),
+            maskOf(ones[0], ones[1])};
+  }
+};
+
+}  // namespace
+
+ScanFunctions avx2ScanFunctions() { return scanFunctionsWith<Avx2Chunks>(); }

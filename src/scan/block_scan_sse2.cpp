@@ -1,0 +1,40 @@
+// The scan of a block with SSE2, 16 bytes at a time, built with the flags that kScanPathTargets
+// gives it.
+#include <emmintrin.h>
+
+#include "scan/block_scan_kernel.hpp"
+#include "scan/compiled_features.hpp"
+
+static_assert(targetOf(ScanPath::kSse2).needs.holds(kCompiledFeatures),
+              "built for a feature that the checks before this scan path runs leave out");
+
+namespace {
+
+std::uint64_t maskOf(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(a))) |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(b))) << 16 |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(c))) << 32 |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(d))) << 48;
+}
+
+struct Sse2Chunks : OffsetsEightAtATime {
+  static ChunkMasks masks(const char* bytes) {
+    __m128i whitespace[4], zeros[4], ones[4];
+    for (int i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+      // Signed compares: bytes from 0x80 up are negative, so none is taken for a control.
+      const __m128i control =
+          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(8)), _mm_cmplt_epi8(v, _mm_set1_epi8(14)));
+      whitespace[i] = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+      zeros[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('0'));
+      ones[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('1'));
+    }
+    return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]),
+            maskOf(zeros[0], zeros[1], zeros[2], zeros[3]),
+            maskOf(ones[0], ones[1], ones[2], ones[3])};
+  }
+};
+
+}  // namespace
+
+ScanFunctions sse2ScanFunctions() { return scanFunctionsWith<Sse2Chunks>(); }

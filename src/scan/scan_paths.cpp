@@ -1,0 +1,58 @@
+#include "scan/scan_paths.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/display_text.hpp"
+
+namespace {
+
+// The names of every way, for a message.
+std::string knownNames() {
+  std::string names;
+  for (const ScanPathTarget& target : kScanPathTargets) {
+    names += names.empty() ? "" : ", ";
+    names += target.name;
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<ScanPath> scanPathsFor(FeatureSet features) {
+  std::vector<ScanPath> paths;
+#if defined(KLASYFIKATOR_X86_SCANS)
+  for (const ScanPathTarget& target : kScanPathTargets) {
+    if (features.holds(target.needs)) paths.push_back(target.path);
+  }
+#else
+  (void)features;  // only the plain way is built
+  paths.push_back(ScanPath::kPlain);
+#endif
+  return paths;
+}
+
+std::vector<ScanPath> scanPathsOfThisProcessor() { return scanPathsFor(featuresOfThisProcessor()); }
+
+ScanPath fastestScanPath() {
+  static const ScanPath fastest = scanPathsOfThisProcessor().back();
+  return fastest;
+}
+
+ScanPath chooseScanPath(const std::optional<std::string>& asked, FeatureSet features) {
+  const std::vector<ScanPath> paths = scanPathsFor(features);
+  if (!asked || asked->empty()) return paths.back();
+  for (const ScanPathTarget& target : kScanPathTargets) {
+    if (*asked != target.name) continue;
+    for (const ScanPath path : paths) {
+      if (path == target.path) return path;
+    }
+    const FeatureSet missing = target.needs.without(features);
+    throw ScanPathError("KLASYFIKATOR_SCAN=" + *asked + ": this processor can't scan that way" +
+                        (missing == FeatureSet{} ? std::string(" (not built for it)")
+                                                 : " (it lacks " + featureNames(missing) + ")"));
+  }
+  throw ScanPathError("KLASYFIKATOR_SCAN=" + escapedBytes(*asked) +
+                      ": no such way of scanning (known: " + knownNames() + ")");
+}

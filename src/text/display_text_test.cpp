@@ -1,0 +1,93 @@
+#include "text/display_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace {
+
+TEST(EscapedBytes, LeavesOnlyPrintableAscii) {
+  const struct {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"0101", "0101"},
+      {"1x0.O", "1x0.O"},
+      {std::string("1\0"
+                   "0",
+                   3),
+       "1\\x000"},
+      {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},
+      {"\xff\x80\x7f", "\\xff\\x80\\x7f"},
+      {"a\\x41", "a\\x5cx41"},  // a backslash of the list can't pass for an escape
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapedBytes(c.bytes), c.shown) << c.shown;
+}
+
+TEST(ShownShortened, KeepsBothEndsAndCutsOnlyBetweenWholeEscapes) {
+  const std::string long_digits =
+      std::string(19, '1') + std::string(50, '0') + std::string(18, '1');
+  const struct {
+    std::string numeral;
+    std::size_t width;
+    std::string shown;
+  } cases[] = {
+      {"0101", 5, "0101"},
+      {"01010", 5, "01010"},
+      {"0101011", 5, "0...1"},
+      {"1234567890", 8, "123...90"},
+      {"\x1b\x1b"
+       "01",
+       8, "...01"},  // no room for a whole escape before the gap
+      {"01\x1b\x1b\x1b", 11, "01...\\x1b"},
+      {long_digits, 40, std::string(19, '1') + "..." + std::string(18, '1')},
+  };
+  for (const auto& c : cases) {
+    const std::string head = c.numeral.substr(0, 80);
+    EXPECT_EQ(shownShortened(head, c.numeral.substr(head.size()), c.numeral.size(), c.width),
+              c.shown)
+        << c.numeral;
+  }
+}
+
+TEST(ShownShortened, WorksFromTheEndsOfAHugeNumeral) {
+  const std::string head = "\x01" + std::string(39, '1');
+  const std::string tail = std::string(39, '0') + "\x02";
+  EXPECT_EQ(shownShortened(head, tail, 1'000'000, 40),
+            "\\x01" + std::string(15, '1') + "..." + std::string(14, '0') + "\\x02");
+}
+
+TEST(QuotedFileName, QuotesOnlyNamesWithControlCharacters) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"lists/liczby.txt", "lists/liczby.txt"},
+      {"my list.txt", "my list.txt"},
+      {"zażółć.txt", "zażółć.txt"},
+      {"a\nb", "'a'$'\\n''b'"},
+      {"\tx", "$'\\t''x'"},
+      {"it's\r", "'it'\\''s'$'\\r'"},
+      {"\x1b[2J", "$'\\033''[2J'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quotedFileName(c.name), c.shown) << c.shown;
+}
+
+TEST(JsonString, EscapesQuotesAndBackslashes) {
+  EXPECT_EQ(jsonString("0101"), "\"0101\"");
+  EXPECT_EQ(jsonString("a\"b\\x1b"), "\"a\\\"b\\\\x1b\"");
+}
+
+TEST(JsonString, IsReadBackByAParserAsEveryAsciiByteItHolds) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    std::string text = "1";
+    text += static_cast<char>(byte);
+    text += '0';
+    const std::string json = jsonString(text);
+    EXPECT_EQ(nlohmann::json::parse(json, nullptr, false), text) << byte << ": " << json;
+  }
+}
+
+}  // namespace
