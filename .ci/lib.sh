@@ -207,6 +207,13 @@ check_packages() {
     fail "the .tar.gz's program asks for versions of the C library: $(objdump -T "$static" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)"
   same_results_as_native "$static"
   echo "the .tar.gz's program is linked statically (no C library version asked for) and gives the native results"
+  # Each man page sends the reader to the README where that package puts it.
+  zcat "$unpacked/deb/usr/share/man/man1/klasyfikator.1.gz" | holds -F '/usr/share/doc/klasyfikator' ||
+    fail "the .deb's man page names another folder for the README"
+  zcat "$unpacked/klasyfikator-$version-Linux/share/man/man1/klasyfikator.1.gz" |
+    holds -F 'share/doc/klasyfikator in the folder that holds bin/klasyfikator' ||
+    fail "the .tar.gz's man page names another folder for the README"
+  echo "the man pages of the .deb and the .tar.gz name the README's folder in each"
   unzip -q "$zip" -d "$unpacked/zip"
   check_windows_program "$unpacked/zip/klasyfikator-$version-win32/klasyfikator.exe" pei-i386
   cmp "$unpacked/zip/klasyfikator-$version-win32/klasyfikator.exe" \

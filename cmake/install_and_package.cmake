@@ -26,11 +26,11 @@ else()
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/klasyfikator\"
       COMMAND_ERROR_IS_FATAL ANY)")
   endif()
-  # The man page, gzipped as Debian wants it. A prefix of / is the .tar.gz's folder, wherever
-  # it is unpacked.
+  # The man page, gzipped as Debian wants it. A prefix of / (which the install script sees as
+  # empty) is the .tar.gz's folder, wherever it is unpacked.
   install(CODE "
     set(PROJECT_VERSION ${PROJECT_VERSION})
-    if(CMAKE_INSTALL_PREFIX STREQUAL \"/\")
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/\" OR CMAKE_INSTALL_PREFIX STREQUAL \"\")
       set(CMAKE_INSTALL_FULL_DOCDIR \"${CMAKE_INSTALL_DOCDIR} in the folder that holds bin/klasyfikator\")
     else()
       set(CMAKE_INSTALL_FULL_DOCDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")

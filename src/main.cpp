@@ -59,16 +59,22 @@ ScanPath scanPathOfThisRun() {
                         featuresOfThisProcessor());
 }
 
-// After a failure: when no list was named and the default one is missing, says how to name one.
-void adviseOnAMissingDefaultList(const CommandLine& command) {
-  const std::string default_list(kDefaultList);
-  std::error_code error;
-  if (command.settings.input != default_list ||
-      std::filesystem::exists(platform::pathFromArgument(default_list), error)) {
-    return;
-  }
-  std::cerr << "klasyfikator: with no list named, the list is " << default_list
+// Tells of a list that can't be opened; when it is the default one and missing, says how to name
+// another.
+void tellOfAListNotOpened(const ListNotOpened& failure, const CommandLine& command) {
+  std::cerr << "klasyfikator: " << failure.what() << '\n';
+  if (command.settings.input != kDefaultList || failure.error() != ENOENT) return;
+  std::cerr << "klasyfikator: with no list named, the list is " << kDefaultList
             << "; name another with -i FILE or as an argument (see 'klasyfikator --help')\n";
+}
+
+// Tells of an output folder that refuses new files; when it is the working folder, says how to
+// name another.
+void tellOfAFolderNotWritable(const FolderNotWritable& failure, const CommandLine& command) {
+  std::cerr << "klasyfikator: " << failure.what() << '\n';
+  if (!command.settings.output_folder.empty()) return;
+  std::cerr << "klasyfikator: the results are written into the working folder; name another "
+               "with -o DIR (see 'klasyfikator --help')\n";
 }
 
 // Runs the classification that `command` asks for and tells the user how it went; returns the
@@ -94,9 +100,12 @@ int classifyAndReport(const CommandLine& command) {
   } catch (const StrictRefusal& refusal) {
     if (!command.settings.quiet) printLines(otherByteNotices(refusal.found(), list));
     std::cerr << "klasyfikator: " << refusal.what() << '\n';
+  } catch (const ListNotOpened& failure) {
+    tellOfAListNotOpened(failure, command);
+  } catch (const FolderNotWritable& failure) {
+    tellOfAFolderNotWritable(failure, command);
   } catch (const std::exception& error) {
     std::cerr << "klasyfikator: " << error.what() << '\n';
-    adviseOnAMissingDefaultList(command);
   }
   return kFailure;
 }
@@ -126,6 +135,7 @@ int obeyCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::keepStandardStreamsOpen();
   platform::writeConsolesInUnicode();
   const int status = obeyCommandLine(argc, argv);
   holdTheWindowIfItsOwn(platform::consoleFacts(), std::cin, std::cerr);

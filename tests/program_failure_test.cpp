@@ -79,9 +79,9 @@ TEST(ProgramFailures, LeaveTheEarlierResultsAndNoTemporaryFile) {
        },
        "", aboutTheDefaultList(": no numerals in the list\n")},
       {"output folder missing", list_of_numerals, "-o nowhere",
-       "klasyfikator: nowhere: No such file or directory\n"},
+       "klasyfikator: nowhere: can't open the output folder: No such file or directory\n"},
       {"output folder is a file", list_of_numerals, "-o przez2.txt",
-       "klasyfikator: przez2.txt: Not a directory\n"},
+       "klasyfikator: przez2.txt: can't open the output folder: Not a directory\n"},
       {"a result blocked",
        [&](const ScratchFolder& folder) {
          list_of_numerals(folder);
@@ -281,8 +281,47 @@ TEST(ProgramLock, IsNeverSkipped) {
   ::chmod((folder / "out").c_str(), 0300);  // may be written, not read: no lock on it can be had
   const Invocation run = runProgram(folder, "list.txt -o out", "", "", user_1001);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "klasyfikator: out: can't be locked: Permission denied\n");
+  EXPECT_EQ(run.err, "klasyfikator: out: can't open the output folder: Permission denied\n");
   EXPECT_EQ(folder.listing(), "list.txt out ");
+}
+
+// Each failure that is not the list's is told without advice about the list, and a folder that
+// can't be written into is named for what it is.
+TEST(ProgramMessages, NameTheFolderOrTheListThatFailedAndAdviseOnlyOnIt) {
+  const std::string user_1002 = asUser(1002);
+  if (user_1002.empty()) GTEST_SKIP() << "needs root and setpriv";
+  const std::string working_folder_hint =
+      "klasyfikator: the results are written into the working folder; name another with -o DIR "
+      "(see 'klasyfikator --help')\n";
+  const struct {
+    std::string what;
+    std::string arguments;
+    std::string err;
+  } cases[] = {
+      {"another user's private folder", "-o theirs",
+       "klasyfikator: theirs: can't open the output folder: Permission denied\n"},
+      {"a missing folder", "-o nie_ma",
+       "klasyfikator: nie_ma: can't open the output folder: No such file or directory\n"},
+      {"a working folder it may not write into", "-i lists/list.txt",
+       "klasyfikator: przez2.txt: Permission denied\n" + working_folder_hint},
+      {"an output folder it may not write into", "-i lists/list.txt -o .",
+       "klasyfikator: ./przez2.txt: Permission denied\n"},
+      {"the default list missing", "",
+       aboutTheDefaultList(": No such file or directory\n") +
+           "klasyfikator: with no list named, the list is " + std::string(kDefaultList) +
+           "; name another with -i FILE or as an argument (see 'klasyfikator --help')\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    ::chmod(folder.path().c_str(), 0755);  // root's, not writable by the user
+    writeFile(folder / "lists" / "list.txt", listOf(10, "10"));
+    std::filesystem::create_directory(folder / "theirs");
+    ASSERT_EQ(::chown((folder / "theirs").c_str(), 1001, 1001), 0);
+    ::chmod((folder / "theirs").c_str(), 0700);
+    const Invocation run = runProgram(folder, c.arguments, "", "", user_1002);
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+  }
 }
 
 TEST(ProgramLock, AWaitSaysSoUnlessQuietAndEndsWhenTheLockIsFree) {

@@ -293,7 +293,8 @@ TEST(ProgramLists, PlaceEveryNumeralHoldingAByteOtherThanABinaryDigit) {
     std::string first = c.places_and_bytes.front();
     first.erase(first.find(" warning:"), std::string(" warning:").size());
     EXPECT_EQ(strict.status, 1) << c.what;
-    EXPECT_EQ(strict.err, warnings + "klasyfikator: " + first + ", which is not a binary digit\n")
+    EXPECT_EQ(strict.err, warnings + "klasyfikator: " + first +
+                              ", which is not a binary digit; no file was changed\n")
         << c.what;
     expectOldResults(folder);
     EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt maxmin.txt przez2.txt przez8.txt ")
@@ -314,8 +315,10 @@ TEST(ProgramLists, StrictQuietAndCountDecideWhatAShortListDraws) {
        aboutTheDefaultList(": warning: found 2 of the 18446744073709551615 numerals expected; "
                            "--all classifies every numeral, -n N sets how many\n")},
       {"-q", 0, ""},
-      {"--strict", 1, aboutTheDefaultList(": found 2 of the 1000 numerals expected\n")},
-      {"--strict -q", 1, aboutTheDefaultList(": found 2 of the 1000 numerals expected\n")},
+      {"--strict", 1,
+       aboutTheDefaultList(": found 2 of the 1000 numerals expected; no file was changed\n")},
+      {"--strict -q", 1,
+       aboutTheDefaultList(": found 2 of the 1000 numerals expected; no file was changed\n")},
       {"--strict --all", 0, ""},
       {"-q -i missing.txt", 1, "klasyfikator: missing.txt: No such file or directory\n"},
   };

@@ -34,15 +34,19 @@ bool parse(int argc, char** argv, std::uint64_t& count, GeneratorSettings& setti
   return argc % 2 == 1 && settings.min_digits >= 1 && settings.min_digits <= settings.max_digits;
 }
 
+constexpr const char* kUsage =
+    "usage: generate_numerals [--count N] [--min-digits A] [--max-digits B] [--seed S]\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    return std::fputs(kUsage, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  }
   std::uint64_t count = 1000;
   GeneratorSettings settings;
   if (!parse(argc, argv, count, settings)) {
-    std::fputs(
-        "usage: generate_numerals [--count N] [--min-digits A] [--max-digits B] [--seed S]\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   NumeralGenerator generator(settings);

@@ -11,7 +11,7 @@ InputFile::InputFile(const std::string& path)
       file_(path == kStandardInput ? platform::standardInput()
                                    : platform::openForReading(platform::pathFromArgument(path))),
       owned_(path != kStandardInput) {
-  if (file_ < 0) throw FileError(name_, platform::describeError(errno));
+  if (file_ < 0) throw ListNotOpened(name_, errno);
 }
 
 InputFile::~InputFile() {

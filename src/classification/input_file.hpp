@@ -12,12 +12,25 @@
 // path as given.
 std::string listName(std::string_view path);
 
+// A list that can't be opened; what() reads "LIST: reason".
+class ListNotOpened : public FileError {
+ public:
+  ListNotOpened(std::string_view list, int error)
+      : FileError(list, platform::describeError(error)), error_(error) {}
+
+  // The error number of the failure.
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
 class InputFile final : public ByteSource {
  public:
   // The path that names standard input.
   static constexpr const char* kStandardInput = "-";
 
-  // Opens `path` for reading, or standard input when `path` is "-". Throws FileError when the
+  // Opens `path` for reading, or standard input when `path` is "-". Throws ListNotOpened when the
   // file can't be opened.
   explicit InputFile(const std::string& path);
   ~InputFile();

@@ -15,3 +15,10 @@ class FileError : public std::runtime_error {
       : std::runtime_error(quotedFileName(file) + std::string(place) + ": " + std::string(reason)) {
   }
 };
+
+// A folder that refuses new files (its permissions, a read-only disk); what() reads
+// "FILE: reason" for the file that could not be made there.
+class FolderNotWritable : public FileError {
+ public:
+  using FileError::FileError;
+};

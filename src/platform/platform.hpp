@@ -47,7 +47,13 @@ std::string pathText(const std::filesystem::path& path);
 // Opens `path` for reading bytes exactly as stored; returns -1 on failure.
 Descriptor openForReading(const std::filesystem::path& path);
 
-// Returns the descriptor of standard input, switched to reading bytes exactly as stored.
+// Opens the null device on each of standard input, output and error that the program was
+// started with closed, as GNU tools do, so that no file the program opens takes their place.
+// Call first thing; does nothing on Windows.
+void keepStandardStreamsOpen();
+
+// Returns the descriptor of standard input, switched to reading bytes exactly as stored; -1 with
+// errno EBADF when the program was started with it closed.
 Descriptor standardInput();
 
 // An open folder, in which the program makes, renames and removes files by their names: it
@@ -55,8 +61,9 @@ Descriptor standardInput();
 // renamed while open). Valid from construction until destruction.
 class Folder {
  public:
-  // Opens the folder at `path`, the working folder when `path` is empty. Throws FileError naming
-  // it when it is missing, not a folder, or can't be opened.
+  // Opens the folder at `path`, the working folder when `path` is empty, as the output folder.
+  // Throws FileError naming it, "can't open the output folder: REASON", when it is missing, not a
+  // folder, or can't be opened.
   explicit Folder(std::filesystem::path path);
   ~Folder();
   Folder(const Folder&) = delete;

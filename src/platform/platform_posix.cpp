@@ -116,19 +116,33 @@ std::filesystem::path pathFromArgument(std::string_view argument) {
 
 std::string pathText(const std::filesystem::path& path) { return path.string(); }
 
-Descriptor standardInput() { return STDIN_FILENO; }
+namespace {
+
+bool input_was_closed = false;  // set once, before anything else runs
+
+}  // namespace
+
+void keepStandardStreamsOpen() {
+  for (const Descriptor stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor, which is this one.
+    if (::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY) != stream) continue;
+    input_was_closed = input_was_closed || stream == STDIN_FILENO;
+  }
+}
+
+Descriptor standardInput() {
+  if (!input_was_closed) return STDIN_FILENO;
+  errno = EBADF;
+  return -1;
+}
 
 Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
   descriptor_ = injectedFault(Call::kOpen)
                     ? -1
                     : ::open(shownPath(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ >= 0) return;
-  const int error = errno;
-  std::error_code ignored;
-  // A folder that may be written but not read: its lock needs it open.
-  const bool unreadable =
-      error == EACCES && std::filesystem::is_directory(shownPath(path_), ignored);
-  throw FileError(shown(), (unreadable ? "can't be locked: " : "") + describeError(error));
+  throw FileError(shown(), "can't open the output folder: " + describeError(errno));
 }
 
 Folder::~Folder() { ::close(descriptor_); }

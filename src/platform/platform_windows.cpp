@@ -206,6 +206,8 @@ std::string pathText(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+void keepStandardStreamsOpen() {}
+
 Descriptor standardInput() {
   ::_setmode(0, _O_BINARY);
   return 0;
@@ -213,20 +215,21 @@ Descriptor standardInput() {
 
 Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
   // Not shared for deletion, so that the folder can't be renamed or moved while it is open.
-  if (injectedFault(Call::kOpen)) throw FileError(shown(), describeError(errno));
+  const std::string cant_open = "can't open the output folder: ";
+  if (injectedFault(Call::kOpen)) throw FileError(shown(), cant_open + describeError(errno));
   handle_ = ::CreateFileW(shownPath(path_).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) {
     handle_ = nullptr;
     failWithLastError();
-    throw FileError(shown(), describeError(errno));
+    throw FileError(shown(), cant_open + describeError(errno));
   }
   BY_HANDLE_FILE_INFORMATION information{};
   if (::GetFileInformationByHandle(handle_, &information) == 0 ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     ::CloseHandle(handle_);
-    throw FileError(shown(), describeError(ENOTDIR));
+    throw FileError(shown(), cant_open + describeError(ENOTDIR));
   }
 }
 

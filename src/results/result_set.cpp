@@ -20,6 +20,12 @@ std::function<void()> sayWeWait(const platform::Folder& folder, std::ostream* no
   };
 }
 
+// Writes each of `notes` on `*notices`, unless that is null.
+void tellNotes(const std::vector<std::string>& notes, std::ostream* notices) {
+  if (notices == nullptr) return;
+  for (const std::string& note : notes) *notices << "klasyfikator: " << note << '\n';
+}
+
 }  // namespace
 
 ResultSet::ResultSet(const platform::Folder& folder,
@@ -28,10 +34,6 @@ ResultSet::ResultSet(const platform::Folder& folder,
     : folder_(folder), names_(names), sync_(sync), notices_(notices) {
   {
     const platform::FolderLock lock(folder_, sayWeWait(folder_, notices_));
-    {
-      const interrupt_cleanup::Deferral deferral;
-      tell(recoverInterruptedRuns(folder_, names_, "").notes);
-    }
     record_.emplace(folder_, names_, sync_);
   }
   for (const RecordedResult& recorded : record_->results()) {
@@ -46,7 +48,7 @@ void ResultSet::place() {
   const platform::FolderLock lock(folder_, sayWeWait(folder_, notices_));
   const interrupt_cleanup::Deferral deferral;
   const Recovery recovery = recoverInterruptedRuns(folder_, names_, record_->token());
-  tell(recovery.notes);
+  tellNotes(recovery.notes, notices_);
   if (recovery.blocks_placement) {
     throw FileError(folder_.shown(),
                     "the results were not put in place, lest they mix with a "
@@ -111,7 +113,9 @@ void ResultSet::failAndUndo(const std::string& shown, const std::string& what, i
   throw FileError(shown, reason);
 }
 
-void ResultSet::tell(const std::vector<std::string>& notes) const {
-  if (notices_ == nullptr) return;
-  for (const std::string& note : notes) *notices_ << "klasyfikator: " << note << '\n';
+void recoverFolder(const platform::Folder& folder, const std::vector<std::filesystem::path>& names,
+                   std::ostream* notices) {
+  const platform::FolderLock lock(folder, sayWeWait(folder, notices));
+  const interrupt_cleanup::Deferral deferral;
+  tellNotes(recoverInterruptedRuns(folder, names, "").notes, notices);
 }

@@ -19,11 +19,10 @@
 class ResultSet {
  public:
   // Takes the lock on `folder`, waiting up to platform::FolderLock::kPatience for it and saying
-  // so on `*notices` after a second, finishes or undoes what killed runs left there
-  // (recoverInterruptedRuns(), each told on `*notices`), records this run and creates the
-  // temporary files. `notices` may be null: nothing is told. With `sync`, every step reaches the
-  // disk before the next. Throws FileError when the lock can't be had or a file can't be made.
-  // Requires that `folder` outlives this object.
+  // so on `*notices` after a second, records this run there, and creates the temporary files.
+  // `notices` may be null: nothing is told. With `sync`, every step reaches the disk before the
+  // next. Throws FolderNotWritable when the folder refuses new files, FileError when the lock
+  // can't be had or another step fails. Requires that `folder` outlives this object.
   ResultSet(const platform::Folder& folder, const std::vector<std::filesystem::path>& names,
             bool sync, std::ostream* notices);
   ~ResultSet();
@@ -45,7 +44,6 @@ class ResultSet {
   std::vector<bool> checkReplaceable() const;
   [[noreturn]] void failAndUndo(const std::string& shown, const std::string& what, int error,
                                 const std::vector<bool>& had_old);
-  void tell(const std::vector<std::string>& notes) const;
 
   const platform::Folder& folder_;
   const std::vector<std::filesystem::path> names_;
@@ -54,3 +52,10 @@ class ResultSet {
   std::optional<RunRecord> record_;  // goes after the files, listing them while they are there
   std::vector<std::unique_ptr<ResultFile>> files_;
 };
+
+// Takes the lock on `folder` as a ResultSet does and finishes or undoes what runs killed while
+// writing the results `names` there left (recoverInterruptedRuns()), telling on `*notices` what
+// it did, unless `notices` is null: so that a folder is made whole again even by a run that then
+// fails. Throws FileError when the lock can't be had.
+void recoverFolder(const platform::Folder& folder, const std::vector<std::filesystem::path>& names,
+                   std::ostream* notices);

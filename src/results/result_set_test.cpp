@@ -139,11 +139,8 @@ TEST(ResultSet, KeepsTheOldResultsItCouldNotPutBackAndTheNextRunPutsThemBack) {
   EXPECT_NE(message.find("the old a.txt is kept as " + backup.string()), std::string::npos)
       << message;
   EXPECT_NE(message.find("the next run puts them back"), std::string::npos) << message;
-  // The next run's set begins by putting the old results back.
-  {
-    const platform::Folder folder(scratch.path());
-    const ResultSet next(folder, kNames, false, nullptr);
-  }
+  // The next run begins by putting the old results back.
+  recoverFolder(platform::Folder(scratch.path()), kNames, nullptr);
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(scratch / name), "old");
   EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
 }

@@ -142,8 +142,11 @@ RunRecord::RunRecord(const platform::Folder& folder,
       platform::close(file_);
       file_ = -1;
     }
-    throw FileError(platform::pathText(folder_.pathOf(results_.front().result)),
-                    platform::describeError(error));
+    const std::string shown = platform::pathText(folder_.pathOf(results_.front().result));
+    if (error == EACCES || error == EPERM || error == EROFS) {
+      throw FolderNotWritable(shown, platform::describeError(error));
+    }
+    throw FileError(shown, platform::describeError(error));
   };
   {
     // A signal that comes before the record is registered waits until it is.

@@ -72,7 +72,8 @@ class RunRecord {
   // the files the run is to make there, held and registered to be removed should the process be
   // interrupted. With `sync`, waits until the record and its name are on the disk. Requires that
   // the caller holds the folder's lock, so that no other run takes it for a dead run's before it
-  // is held, and that `folder` outlives this object. Throws FileError naming the first result.
+  // is held, and that `folder` outlives this object. Throws FolderNotWritable naming the first
+  // result when the folder refuses new files, FileError when another step fails.
   RunRecord(const platform::Folder& folder, const std::vector<std::filesystem::path>& results,
             bool sync);
   ~RunRecord();

@@ -181,6 +181,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLine command;
   bool count_given = false;
   bool all_given = false;
+  bool input_given = false;
   optind = 0;  // starts getopt_long() afresh
   opterr = 0;  // its messages are made here, the same on every system
   for (int id; (id = getopt_long(argv.count(), argv.data(), kShortOptions, long_options.data(),
@@ -194,19 +195,28 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
       return command;
     }
     const std::string_view value = optarg != nullptr ? optarg : "";
-    if (findOption(id)->takes_value && value.empty()) {
+    if ((id == 'i' || id == 'o') && value.empty()) {
       throw UsageError("option '--" + std::string(findOption(id)->long_name) +
-                       "' requires an argument");
+                       "' was given an empty name");
     }
     apply(command, id, value);
     count_given = count_given || id == 'n';
     all_given = all_given || id == 'a';
+    input_given = input_given || id == 'i';
   }
   if (count_given && all_given) throw UsageError("--count and --all exclude each other");
   if (optind < argv.count() - 1) {
     throw UsageError("extra operand '" + std::string(argv.data()[optind + 1]) + "'");
   }
-  if (optind == argv.count() - 1) command.settings.input = argv.data()[optind];
+  if (optind == argv.count() - 1) {
+    const std::string_view operand = argv.data()[optind];
+    if (input_given) {
+      throw UsageError("two lists named: '" + command.settings.input + "' (--input) and '" +
+                       std::string(operand) + "'; name one");
+    }
+    if (operand.empty()) throw UsageError("the list was given an empty name");
+    command.settings.input = operand;
+  }
   return command;
 }
 

@@ -41,9 +41,10 @@ std::span<const OptionSpec> optionTable();
 // order and long ones by any unambiguous abbreviation, among them at most one operand, which
 // names the list as --input does; "--" ends the options. A later value of an option replaces an
 // earlier one; --help and --version act when met, and what follows them is not looked at.
-// Throws UsageError, in GNU getopt's words, for an unknown or ambiguous option, a missing, empty
-// or bad value, --count together with --all, or a second operand. Not to be called from two
-// threads at once: getopt_long() keeps its state in globals.
+// Throws UsageError, in GNU getopt's words where it has them, for an unknown or ambiguous option,
+// a missing or bad value, an empty name, --count together with --all, a second operand, or a
+// list named both by --input and as an operand. Not to be called from two threads at once:
+// getopt_long() keeps its state in globals.
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments);
 
 // Returns the text that --help prints.

@@ -28,12 +28,16 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
   const std::string list = listName(settings.input);
   if (!result.first_other_bytes.empty()) {
     const OtherByte& first = result.first_other_bytes.front();
-    throw StrictRefusal(FileError(list, otherByteReason(first) + ", which is not a binary digit",
-                                  placeSuffix(first.place)),
-                        result);
+    throw StrictRefusal(
+        FileError(list,
+                  otherByteReason(first) + ", which is not a binary digit; no file was changed",
+                  placeSuffix(first.place)),
+        result);
   }
   if (settings.limit && result.tally.classified < *settings.limit) {
-    throw StrictRefusal(FileError(list, shortListReason(result, *settings.limit)), result);
+    throw StrictRefusal(
+        FileError(list, shortListReason(result, *settings.limit) + "; no file was changed"),
+        result);
   }
 }
 
@@ -44,8 +48,9 @@ Classification runClassification(const RunSettings& settings) {
   const platform::Folder folder(settings.output_folder);
   std::ostream* const notices = settings.quiet ? nullptr : &std::cerr;
   // Cleans up after killed runs first, even should this one fail on its list.
-  ResultSet results(folder, kResultNames, settings.sync, notices);
+  recoverFolder(folder, kResultNames, notices);
   InputFile list(settings.input);
+  ResultSet results(folder, kResultNames, settings.sync, notices);
 
   ListReader reader(list);
   BufferedWriter przez2(results.file(kPrzez2));
