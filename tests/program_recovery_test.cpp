@@ -235,7 +235,7 @@ std::size_t indexOf(const std::vector<std::string>& calls, const std::string& st
 // The descriptor that a logged call returned: the number after its last "= ".
 std::string returned(const std::string& call) { return call.substr(call.rfind("= ") + 2); }
 
-TEST(ProgramSync, EachResultReachesTheDiskBeforeItsRenameAndTheFolderAfterTheLast) {
+TEST(ProgramSync, TheRecordFirstThenEachResultBeforeItsRenameAndTheFolderAfterTheLast) {
   if (!have("strace -V")) GTEST_SKIP() << "needs strace";
   for (const bool sync : {true, false}) {
     ScratchFolder folder;
@@ -247,6 +247,20 @@ TEST(ProgramSync, EachResultReachesTheDiskBeforeItsRenameAndTheFolderAfterTheLas
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> calls = loggedCalls(log);
     const std::string folder_fd = returned(calls[indexOf(calls, "openat(AT_FDCWD, \".\"")]);
+    // The record, and its name in the folder, reach the disk before any file it lists is made.
+    const std::size_t recorded = indexOf(calls, "openat(" + folder_fd + ", ", ".record\"");
+    ASSERT_LT(recorded, calls.size());
+    const std::size_t first_made = indexOf(calls, "openat(" + folder_fd + ", ", ".new\"");
+    const std::size_t record_synced =
+        indexOf(calls, "fdatasync(" + returned(calls[recorded]) + ")");
+    const std::size_t name_synced = indexOf(calls, "fsync(" + folder_fd + ")");
+    if (sync) {
+      EXPECT_LT(record_synced, first_made);
+      EXPECT_LT(name_synced, first_made);
+    } else {
+      EXPECT_EQ(record_synced, calls.size());
+      EXPECT_EQ(name_synced, calls.size());
+    }
     std::size_t last_rename = 0;
     for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
       const std::string temporary = std::string(".") + name + ".new\"";
