@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,29 @@ TEST(ProgramOptions, UsageErrorsExitWith2BeforeReadingOrWriting) {
               "klasyfikator: " + c.problem + "\nTry 'klasyfikator --help' for more information.\n");
     expectOldResults(folder);
   }
+}
+
+TEST(ProgramLists, AUtf16ListGivesTheResultsOfItsUtf8Text) {
+  const std::string utf8 = "10 11\r\n1000\r\n\t1x0 0110\r\n" + listOf(3000, "1011000");
+  std::map<std::string, std::string> found;  // the encoding's name to its results
+  for (const std::string encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
+    std::string list = utf8;
+    if (encoding != "UTF-8") {  // ASCII text: each byte a code unit
+      const bool little = encoding == "UTF-16LE";
+      list = little ? "\xff\xfe" : "\xfe\xff";
+      for (const char byte : utf8) {
+        list += little ? std::string{byte, '\0'} : std::string{'\0', byte};
+      }
+    }
+    ScratchFolder folder;
+    writeFile(folder / "list.txt", list);
+    const Invocation run = runProgram(folder, "-a -s list.txt");
+    EXPECT_EQ(run.status, 0) << encoding << ": " << run.err;
+    found[encoding] = run.out + "|" + run.err + "|" + readFile(folder / "przez2.txt") + "|" +
+                      readFile(folder / "przez8.txt") + "|" + readFile(folder / "maxmin.txt");
+  }
+  EXPECT_EQ(found["UTF-16LE"], found["UTF-8"]);
+  EXPECT_EQ(found["UTF-16BE"], found["UTF-8"]);
 }
 
 #ifdef __linux__

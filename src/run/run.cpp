@@ -7,6 +7,7 @@
 #include "classification/buffered_writer.hpp"
 #include "classification/input_file.hpp"
 #include "classification/list_reader.hpp"
+#include "classification/list_text.hpp"
 #include "platform/platform.hpp"
 #include "results/result_set.hpp"
 #include "run/report.hpp"
@@ -52,7 +53,8 @@ Classification runClassification(const RunSettings& settings) {
   InputFile list(settings.input);
   ResultSet results(folder, kResultNames, settings.sync, notices);
 
-  ListReader reader(list);
+  ListText text(list);  // a UTF-16 list as the UTF-8 text it holds
+  ListReader reader(text);
   BufferedWriter przez2(results.file(kPrzez2));
   BufferedWriter przez8(results.file(kPrzez8));
   Classification result = classify(reader, settings.scan_path, przez2, przez8, settings.limit);
