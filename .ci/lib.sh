@@ -120,13 +120,16 @@ check_windows_program() {
       *) fail "$program imports $dll, which is not a system DLL" ;;
     esac
   done
+  # Windows Vista or later, as its imports need.
+  objdump -p "$program" | holds -E '^MajorSubsystemVersion[[:space:]]+6$' ||
+    fail "$program does not ask for Windows 6.0 (Vista) or later"
   # Its resources: the version information that Explorer shows, and the manifest.
   strings -el "$program" | holds -x ProductName || fail "$program has no version information"
   local setting
   for setting in 'level="asInvoker"' '>true</longPathAware>' 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
     strings "$program" | holds -F "$setting" || fail "$program's manifest lacks $setting"
   done
-  echo "$program: $format, stripped, version information and manifest, imports $(objdump -p "$program" | awk '/DLL Name:/ { printf "%s ", $3 }')"
+  echo "$program: $format, stripped, for Windows 6.0 on, version information and manifest, imports $(objdump -p "$program" | awk '/DLL Name:/ { printf "%s ", $3 }')"
 }
 
 # Checks that the native program gives the same results as `program` on the example list.
@@ -188,7 +191,13 @@ check_packages() {
     klasyfikator-$version-Linux/share/man/man1/klasyfikator.1.gz \
     klasyfikator-$version-Linux/share/doc/klasyfikator/copyright
   expect_entries "$zip" "$(unzip -Z1 "$zip")" klasyfikator-$version-win32/klasyfikator.exe \
-    klasyfikator-$version-win32/README.txt klasyfikator-$version-win32/LICENSE.txt
+    klasyfikator-$version-win32/README.txt klasyfikator-$version-win32/LICENSE.txt \
+    klasyfikator-$version-win32/Dane_PR2/
+  (cd "$folder" && sha256sum -c SHA256SUMS) || fail "SHA256SUMS doesn't match the packages"
+  [[ $(awk '{ print $2 }' "$folder/SHA256SUMS" | LC_ALL=C sort) == \
+    "$(printf '%s\n' "${deb##*/}" "${tgz##*/}" "${zip##*/}" | LC_ALL=C sort)" ]] ||
+    fail "SHA256SUMS doesn't name the three packages: $(cat "$folder/SHA256SUMS")"
+  echo "SHA256SUMS holds the three packages' checksums, and they match"
 
   local findings
   findings=$(lintian --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)

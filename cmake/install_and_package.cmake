@@ -17,6 +17,9 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS klasyfikator RUNTIME DESTINATION .)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  # An empty folder for the list, so that the unpacked .zip is ready for a double-click once
+  # liczby.txt is in it.
+  install(DIRECTORY DESTINATION Dane_PR2)
 else()
   add_custom_target(compressed-changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
   install(TARGETS klasyfikator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -76,6 +79,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The .deb is made last, after the .tar.gz and the .zip: then SHA256SUMS covers all three.
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/write_checksums.cmake)
 endif()
 include(CPack)
 

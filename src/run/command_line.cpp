@@ -172,6 +172,17 @@ class ArgumentVector {
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
+#ifdef _WIN32
+  // Help is asked for as Windows' own commands are asked; any other word is a file's name.
+  for (const std::string_view argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "/?") {
+      CommandLine help;
+      help.action = CommandLine::Action::kShowHelp;
+      return help;
+    }
+  }
+#endif
   std::vector<option> long_options;
   for (const auto& spec : kOptions) {
     long_options.push_back({spec.long_name, spec.takes_value ? 1 : 0, nullptr, spec.id});

@@ -40,7 +40,8 @@ std::span<const OptionSpec> optionTable();
 // Parses `arguments` (without the program's name) as GNU getopt_long() does: options in any
 // order and long ones by any unambiguous abbreviation, among them at most one operand, which
 // names the list as --input does; "--" ends the options. A later value of an option replaces an
-// earlier one; --help and --version act when met, and what follows them is not looked at.
+// earlier one; --help and --version act when met, and what follows them is not looked at. On
+// Windows "/?" before any "--" asks for help too.
 // Throws UsageError, in GNU getopt's words where it has them, for an unknown or ambiguous option,
 // a missing or bad value, an empty name, --count together with --all, a second operand, or a
 // list named both by --input and as an operand. Not to be called from two threads at once:

@@ -125,6 +125,14 @@ TEST(ParseCommandLine, ActsOnHelpAndVersionWhenMet) {
       {{"-V"}, Action::kShowVersion},
       {{"--vers", "a", "b"}, Action::kShowVersion},
       {{"-sV", "-h"}, Action::kShowVersion},
+#ifdef _WIN32
+      // As Windows' own commands are asked.
+      {{"/?"}, Action::kShowHelp},
+      {{"-s", "/?"}, Action::kShowHelp},
+      {{"/s"}, Action::kClassify},  // nothing else with a slash is an option
+#else
+      {{"/?"}, Action::kClassify},  // a file's name
+#endif
   };
   for (const auto& c : cases) EXPECT_EQ(parseCommandLine(c.arguments).action, c.action);
 }
