@@ -40,9 +40,12 @@ const std::filesystem::path kHolder = std::filesystem::absolute(KLASYFIKATOR_HOL
 // destruction.
 class HeldFile {
  public:
-  explicit HeldFile(const std::filesystem::path& file) : signal_(file.string() + ".held") {
+  // Holds `file`, sharing it as `share` says (FILE_SHARE_* bits; 0: with no one).
+  explicit HeldFile(const std::filesystem::path& file, int share = 0)
+      : signal_(file.string() + ".held") {
+    const std::string share_text = std::to_string(share);
     holder_ = _spawnl(_P_NOWAIT, kHolder.string().c_str(), kHolder.string().c_str(),
-                      testing_support::quoted(file.string()).c_str(), nullptr);
+                      testing_support::quoted(file.string()).c_str(), share_text.c_str(), nullptr);
     EXPECT_NE(holder_, -1);
     for (int wait = 0; wait < 1000 && !std::filesystem::exists(signal_); ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -101,6 +104,23 @@ TEST(ProgramFilesInUse, ARefusedRunChangesNothingAndTheNextRunSucceeds) {
     EXPECT_EQ(readFile(folder / "przez2.txt"), resultOf(1000, "10")) << c.what;
     EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ") << c.what;
   }
+}
+
+// Viewers, indexers and virus scanners hold a file shared for reading, writing and deleting: the
+// result is replaced even so, and nothing of the run is left beside it.
+TEST(ProgramFilesInUse, AResultHeldWithDeleteSharingIsReplacedAndNothingIsLeft) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  writeFile(folder / "list.txt", listOf(1000, "10"));
+  {
+    const HeldFile held(folder / "przez2.txt", FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                                   FILE_SHARE_DELETE);
+    const Invocation run = runProgram(folder, "list.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder / "przez2.txt"), resultOf(1000, "10"));
+    std::filesystem::remove(folder / "przez2.txt.held");  // read by the holder
+  }
+  EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ");
 }
 
 TEST(ProgramFiles, AReadOnlyResultIsReplacedStaysReadOnlyAndLeavesNothingBehind) {
