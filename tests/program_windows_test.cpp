@@ -113,8 +113,8 @@ TEST(ProgramFilesInUse, AResultHeldWithDeleteSharingIsReplacedAndNothingIsLeft) 
   writeOldResults(folder);
   writeFile(folder / "list.txt", listOf(1000, "10"));
   {
-    const HeldFile held(folder / "przez2.txt", FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                   FILE_SHARE_DELETE);
+    const HeldFile held(folder / "przez2.txt",
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     const Invocation run = runProgram(folder, "list.txt");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(folder / "przez2.txt"), resultOf(1000, "10"));
