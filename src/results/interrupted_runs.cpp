@@ -15,8 +15,9 @@ bool exists(const platform::Folder& folder, const std::filesystem::path& name) {
 // when it stays.
 std::string removeIfThere(const platform::Folder& folder, const std::filesystem::path& name) {
   if (platform::removeFile(folder, name) || errno == ENOENT) return {};
+  const int error = errno;
   return "; " + platform::pathText(folder.pathOf(name)) + " could not be removed (" +
-         platform::describeError(errno) + ")";
+         platform::describeError(error) + ")";
 }
 
 // Returns the bytes of the open file `file`, or nothing when they can't be read.
@@ -102,9 +103,10 @@ std::string undoPlacement(const platform::Folder& folder,
     if (had_old[i]) {
       if (exists(folder, names.backup) &&
           !platform::renameReplacing(folder, names.backup, names.result)) {
+        const int error = errno;
         not_back += "; the old " + platform::pathText(names.result) + " is kept as " +
                     platform::pathText(folder.pathOf(names.backup)) + " (" +
-                    platform::describeError(errno) + ")";
+                    platform::describeError(error) + ")";
       }
     } else if (!exists(folder, names.temporary)) {  // it had put its new result in place
       not_back += removeIfThere(folder, names.result);
@@ -135,23 +137,26 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
     const std::optional<std::string> token = scratch_names::tokenOfRecord(platform::pathText(name));
     if (!token || *token == own_token) continue;
     const platform::Descriptor file = platform::openUnlessHeld(folder, name);
+    const int open_error = errno;
     const std::string record_path = platform::pathText(folder.pathOf(name));
     if (file < 0) {
-      if (errno != EBUSY && errno != ENOENT) {  // held: its run still runs
+      if (open_error != EBUSY && open_error != ENOENT) {  // held: its run still runs
         recovery.notes.push_back(shown + "warning: " + record_path + " can't be read (" +
-                                 platform::describeError(errno) + "); left alone");
+                                 platform::describeError(open_error) + "); left alone");
       }
       continue;
     }
     const std::optional<std::string> bytes = readAll(file);
+    const int read_error = errno;
     const Ended ended = bytes
                             ? endRun(folder, parseRecord(*bytes, *token, result_names), record_path)
                             : Ended{"warning: " + record_path + " can't be read (" +
-                                    platform::describeError(errno) + "); left alone"};
+                                    platform::describeError(read_error) + "); left alone"};
     std::string note = ended.note;
     if (ended.record_done && !platform::removeFile(folder, name)) {
+      const int error = errno;
       const std::string failure =
-          record_path + " could not be removed (" + platform::describeError(errno) + ")";
+          record_path + " could not be removed (" + platform::describeError(error) + ")";
       note = ended.only_the_record ? "warning: " + failure : note + "; but " + failure;
     }
     platform::close(file);

@@ -60,13 +60,18 @@ void ResultSet::place() {
   for (std::size_t i = 0; i < recorded.size(); ++i) {
     const std::string shown = platform::pathText(folder_.pathOf(recorded[i].result));
     if (had_old[i] && !platform::renameReplacing(folder_, recorded[i].result, recorded[i].backup)) {
-      failAndUndo(shown, "can't be replaced: ", errno, had_old);
+      const int error = errno;
+      failAndUndo(shown, "can't be replaced: ", error, had_old);
     }
     if (!platform::renameReplacing(folder_, recorded[i].temporary, recorded[i].result)) {
-      failAndUndo(shown, "", errno, had_old);
+      const int error = errno;
+      failAndUndo(shown, "", error, had_old);
     }
   }
-  if (sync_ && !platform::syncFolder(folder_)) failAndUndo(folder_.shown(), "", errno, had_old);
+  if (sync_ && !platform::syncFolder(folder_)) {
+    const int error = errno;
+    failAndUndo(folder_.shown(), "", error, had_old);
+  }
   for (auto& file : files_) file->markPlaced();
   if (const std::string left = finishPlacement(folder_, recorded, had_old); !left.empty()) {
     // On Windows: an old result held open by another program. The next run removes it.

@@ -170,8 +170,9 @@ void RunRecord::recordPlacing(const std::vector<bool>& had_old) {
   std::string flags;
   for (const bool had : had_old) flags += had ? '1' : '0';
   if (!append(recordLine(std::string(kPlacing).append("\t").append(flags)))) {
+    const int error = errno;
     throw FileError(platform::pathText(folder_.pathOf(results_.front().result)),
-                    platform::describeError(errno));
+                    platform::describeError(error));
   }
 }
 
