@@ -106,6 +106,19 @@ TEST(ProgramFilesInUse, ARefusedRunChangesNothingAndTheNextRunSucceeds) {
   }
 }
 
+// The first thing a Windows user tries, and Windows' own words for what errno can't tell.
+TEST(ProgramMessages, SpeakAsWindowsSpeaks) {
+  ScratchFolder folder;
+  const Invocation help = runProgram(folder, "/?");
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("Usage: klasyfikator", 0), 0u) << help.out;
+  const Invocation bad_name = runProgram(folder, "-i \"a|b.txt\"");
+  EXPECT_EQ(bad_name.status, 1);
+  EXPECT_EQ(bad_name.err.rfind("klasyfikator: a|b.txt: ", 0), 0u) << bad_name.err;
+  EXPECT_EQ(bad_name.err.find("Input/output error"), std::string::npos) << bad_name.err;
+  EXPECT_GT(bad_name.err.size(), std::string("klasyfikator: a|b.txt: \n").size() + 5);
+}
+
 // Viewers, indexers and virus scanners hold a file shared for reading, writing and deleting: the
 // result is replaced even so, and nothing of the run is left beside it.
 TEST(ProgramFilesInUse, AResultHeldWithDeleteSharingIsReplacedAndNothingIsLeft) {

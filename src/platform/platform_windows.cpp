@@ -28,9 +28,14 @@ struct FolderAccess {
 
 namespace {
 
+// Windows errors that no errno number tells are carried in errno above this, and told in
+// Windows' own words.
+constexpr int kWindowsErrors = 1 << 20;
+
 // Sets errno for the Windows error of the last call; returns false for the caller to pass on.
 bool failWithLastError() {
-  switch (::GetLastError()) {
+  const DWORD last = ::GetLastError();
+  switch (last) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
       errno = ENOENT;
@@ -51,9 +56,30 @@ bool failWithLastError() {
       errno = ENOSPC;
       break;
     default:
-      errno = EIO;
+      errno = kWindowsErrors + static_cast<int>(last & 0xFFFF);
   }
   return false;
+}
+
+// Returns Windows' own description of its error `code`, in the user's language, without the
+// full stop and line end it ends with; empty when Windows has none.
+std::string windowsErrorText(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide(text != nullptr ? text : L"", length);
+  ::LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' ||
+                           wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                        nullptr, nullptr);
+  return utf8;
 }
 
 // How often, and how far apart, a call that finds its file in use by another program tries
@@ -357,6 +383,11 @@ ConsoleFacts consoleFacts() {
 
 std::string describeError(int error) {
   if (error == EBUSY) return "in use by another program; close it there and run again";
+  if (error >= kWindowsErrors) {
+    const auto code = static_cast<DWORD>(error - kWindowsErrors);
+    const std::string text = windowsErrorText(code);
+    return !text.empty() ? text : "Windows error " + std::to_string(code);
+  }
   char text[256] = {};
   ::strerror_s(text, sizeof text, error);
   return text;

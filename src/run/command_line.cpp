@@ -173,6 +173,14 @@ class ArgumentVector {
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
 #ifdef _WIN32
+  // No file's name holds a '"': one that does is cmd's quoting trap, where a quoted name ending in
+  // a backslash swallows the closing quote and the words after it.
+  for (const std::string_view argument : arguments) {
+    if (argument.find('"') == std::string_view::npos) continue;
+    throw UsageError("'" + std::string(argument) +
+                     "' holds a \", which no name can: a quoted name that ends in \\ takes the "
+                     "quote after it for part of the name; write \"Wyniki 2\" or \"Wyniki 2\\\\\"");
+  }
   // Help is asked for as Windows' own commands are asked; any other word is a file's name.
   for (const std::string_view argument : arguments) {
     if (argument == "--") break;

@@ -178,6 +178,12 @@ TEST(ParseCommandLine, RejectsBadCommandLines) {
       {{"a.txt", "-s", "b.txt", "c.txt"}, "extra operand 'b.txt'"},
       {{"-s", "--", "-a", "-b"}, "extra operand '-b'"},
       {{"--bogus", "--help"}, "unrecognized option '--bogus'"},  // met before --help
+#ifdef _WIN32
+      // cmd's rule: -o "Wyniki 2\" -s gives the one word below.
+      {{"-o", "Wyniki 2\" -s"},
+       "'Wyniki 2\" -s' holds a \", which no name can: a quoted name that ends in \\ takes the "
+       "quote after it for part of the name; write \"Wyniki 2\" or \"Wyniki 2\\\\\""},
+#endif
   };
   for (const auto& c : cases) {
     try {
