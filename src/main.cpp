@@ -110,8 +110,14 @@ int classifyAndReport(const CommandLine& command) {
   return kFailure;
 }
 
-// Does what the command line asks; returns the exit status.
-int obeyCommandLine(int argc, char** argv) {
+// How a run ended, as the window that may wait after it needs to know.
+struct Ending {
+  int status;
+  bool quiet;
+};
+
+// Does what the command line asks.
+Ending obeyCommandLine(int argc, char** argv) {
   CommandLine command;
   try {
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
@@ -119,17 +125,17 @@ int obeyCommandLine(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "klasyfikator: " << error.what() << '\n'
               << "Try 'klasyfikator --help' for more information.\n";
-    return kUsageError;
+    return {kUsageError, false};
   }
   switch (command.action) {
     case CommandLine::Action::kShowHelp:
-      return print(helpText());
+      return {print(helpText()), false};
     case CommandLine::Action::kShowVersion:
-      return print(kVersion);
+      return {print(kVersion), false};
     case CommandLine::Action::kClassify:
       break;
   }
-  return classifyAndReport(command);
+  return {classifyAndReport(command), command.settings.quiet};
 }
 
 }  // namespace
@@ -137,7 +143,9 @@ int obeyCommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
   platform::keepStandardStreamsOpen();
   platform::writeConsolesInUnicode();
-  const int status = obeyCommandLine(argc, argv);
-  holdTheWindowIfItsOwn(platform::consoleFacts(), std::cin, std::cerr);
-  return status;
+  const Ending ending = obeyCommandLine(argc, argv);
+  holdTheWindowIfItsOwn(platform::consoleFacts(),
+                        windowWait(std::getenv("KLASYFIKATOR_WAIT"), ending.quiet), std::cin,
+                        std::cerr);
+  return ending.status;
 }

@@ -64,9 +64,19 @@ int ConsoleTextBuffer::sync() {
   return text.empty() || write_(text) ? 0 : -1;
 }
 
-void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, std::istream& input,
-                           std::ostream& errors) {
-  if (facts.processes != 1 || !facts.input_is_console || !facts.errors_go_to_console) return;
+WindowWait windowWait(const char* asked, bool quiet) {
+  if (asked != nullptr && std::string_view(asked) == "1") return WindowWait::kAlways;
+  if (asked != nullptr && std::string_view(asked) == "0") return WindowWait::kNever;
+  return quiet ? WindowWait::kNever : WindowWait::kIfDoubleClicked;
+}
+
+void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, WindowWait wait,
+                           std::istream& input, std::ostream& errors) {
+  if (!facts.input_is_console || !facts.errors_go_to_console) return;  // no one to ask
+  const bool double_clicked = facts.processes == 1 && facts.started_by_explorer;
+  if (wait == WindowWait::kNever || (wait == WindowWait::kIfDoubleClicked && !double_clicked)) {
+    return;
+  }
   errors << "Press Enter to close this window. " << std::flush;
   std::string line;
   std::getline(input, line);

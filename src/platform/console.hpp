@@ -37,9 +37,21 @@ class ConsoleTextBuffer final : public std::streambuf {
 // Returns `utf8` in UTF-16, each byte that is not part of valid UTF-8 as U+FFFD.
 std::u16string utf16FromUtf8(std::string_view utf8);
 
-// When the program has its console to itself (`facts.processes` is 1: it was started by a
-// double-click, and its window closes as it ends), and both reads and writes there, writes
-// "Press Enter to close this window" to `errors` and waits for a line from `input`; otherwise
-// does nothing.
-void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, std::istream& input,
-                           std::ostream& errors);
+// When the window of a program's console waits for Enter before it closes.
+enum class WindowWait {
+  kIfDoubleClicked,  // only for a program double-clicked in Explorer, whose window closes with it
+  kAlways,           // whenever there is a console to ask on (KLASYFIKATOR_WAIT=1)
+  kNever             // (KLASYFIKATOR_WAIT=0, or --quiet)
+};
+
+// Returns when to wait, as the environment variable KLASYFIKATOR_WAIT (`asked`: "1" or "0", or
+// null when unset) says, and else as `quiet` (--quiet) says.
+WindowWait windowWait(const char* asked, bool quiet);
+
+// When `wait` says so and the program both reads and writes on a console, writes "Press Enter to
+// close this window" to `errors` and waits for a line from `input`; otherwise does nothing. A
+// program double-clicked in Explorer has its console to itself (`facts.processes` is 1) and was
+// started by Explorer: one started so by Task Scheduler, a shortcut to a script or a launcher
+// does not wait.
+void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, WindowWait wait,
+                           std::istream& input, std::ostream& errors);

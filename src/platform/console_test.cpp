@@ -60,25 +60,43 @@ TEST(ConsoleTextBuffer, ReportsAFailedWriteAsABadStream) {
   EXPECT_TRUE(console.stream.bad());
 }
 
-TEST(HoldTheWindowIfItsOwn, AsksForEnterOnlyWhenTheProgramHasItsConsoleToItself) {
+TEST(HoldTheWindowIfItsOwn, AsksForEnterOnlyWhenDoubleClickedOrAskedTo) {
+  using enum WindowWait;
+  const platform::ConsoleFacts double_click{1, true, true, true};
   const struct {
     std::string what;
     platform::ConsoleFacts facts;
+    WindowWait wait;
     bool asks;
   } cases[] = {
-      {"started by a double-click", {1, true, true}, true},
-      {"started from a console", {2, true, true}, false},
-      {"no console", {0, false, false}, false},
-      {"input redirected", {1, false, true}, false},
-      {"messages redirected", {1, true, false}, false},
+      {"started by a double-click", double_click, kIfDoubleClicked, true},
+      {"a console of its own, started by another program (Task Scheduler, a launcher)",
+       {1, true, true, false},
+       kIfDoubleClicked,
+       false},
+      {"started from a console", {2, true, true, false}, kIfDoubleClicked, false},
+      {"no console", {0, false, false, false}, kIfDoubleClicked, false},
+      {"input redirected", {1, false, true, true}, kIfDoubleClicked, false},
+      {"messages redirected", {1, true, false, true}, kIfDoubleClicked, false},
+      {"double-clicked, told not to wait", double_click, kNever, false},
+      {"from a console, told to wait", {2, true, true, false}, kAlways, true},
+      {"told to wait, input redirected", {2, false, true, false}, kAlways, false},
   };
   for (const auto& c : cases) {
     std::istringstream input("\nnext");
     std::ostringstream errors;
-    holdTheWindowIfItsOwn(c.facts, input, errors);
+    holdTheWindowIfItsOwn(c.facts, c.wait, input, errors);
     EXPECT_EQ(errors.str(), c.asks ? "Press Enter to close this window. " : "") << c.what;
     EXPECT_EQ(input.tellg(), c.asks ? 1 : 0) << c.what;  // the answer's line and no more
   }
+}
+
+TEST(WindowWait, IsAskedForByTheEnvironmentOrOffWhenQuiet) {
+  EXPECT_EQ(windowWait(nullptr, false), WindowWait::kIfDoubleClicked);
+  EXPECT_EQ(windowWait(nullptr, true), WindowWait::kNever);
+  EXPECT_EQ(windowWait("1", true), WindowWait::kAlways);
+  EXPECT_EQ(windowWait("0", false), WindowWait::kNever);
+  EXPECT_EQ(windowWait("", false), WindowWait::kIfDoubleClicked);
 }
 
 }  // namespace

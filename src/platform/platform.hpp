@@ -211,6 +211,7 @@ struct ConsoleFacts {
   unsigned processes = 0;  // attached to the console, this one among them; 0: none
   bool input_is_console = false;
   bool errors_go_to_console = false;
+  bool started_by_explorer = false;  // the program that started this one is Windows' Explorer
 };
 
 // Returns what the program can tell of the console it runs in; nothing on POSIX systems.

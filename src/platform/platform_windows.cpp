@@ -6,6 +6,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cerrno>
 #include <cstring>
@@ -373,12 +374,38 @@ void writeConsolesInUnicode() {
   }
 }
 
+namespace {
+
+// Returns whether the program that started this one is Windows' Explorer, as for a double-click.
+bool startedByExplorer() {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  const DWORD self = ::GetCurrentProcessId();
+  DWORD parent = 0;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more != 0;
+       more = ::Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+  }
+  bool explorer = false;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more != 0 && parent != 0;
+       more = ::Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == parent) explorer = ::_wcsicmp(entry.szExeFile, L"explorer.exe") == 0;
+  }
+  ::CloseHandle(snapshot);
+  return explorer;
+}
+
+}  // namespace
+
 ConsoleFacts consoleFacts() {
   DWORD processes[2] = {};
   DWORD mode = 0;
   return {::GetConsoleProcessList(processes, 2),
           ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0,
-          ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0};
+          ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0, startedByExplorer()};
 }
 
 std::string describeError(int error) {
