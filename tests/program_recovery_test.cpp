@@ -38,10 +38,14 @@ bool have(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The shell's words that start strace on the program and its children. (LeakSanitizer can't work
+// under ptrace: a build with sanitizers leaves it out there.)
+constexpr const char* kStrace = "ASAN_OPTIONS=detect_leaks=0 strace -f ";
+
 // The shell's prefix that runs the program under strace, which does `action` ("signal=KILL",
 // "error=EPERM", ...) at its `nth` call `call`, or at every one when `nth` is 0.
 std::string atCall(const std::string& call, const std::string& action, int nth = 0) {
-  return "strace -f -o /dev/null -e inject=" + call + ":" + action +
+  return std::string(kStrace) + "-o /dev/null -e inject=" + call + ":" + action +
          (nth > 0 ? ":when=" + std::to_string(nth) : "") + " ";
 }
 
@@ -241,9 +245,9 @@ TEST(ProgramSync, TheRecordFirstThenEachResultBeforeItsRenameAndTheFolderAfterTh
     ScratchFolder folder;
     prepare(folder, true);
     const std::string log = (folder / "calls.log").string();
-    const Invocation run =
-        runProgram(folder, std::string(sync ? "--sync " : "") + "-n 2 success.txt", "", "",
-                   "strace -f -o " + log + " -e trace=openat,fdatasync,fsync,renameat ");
+    const Invocation run = runProgram(
+        folder, std::string(sync ? "--sync " : "") + "-n 2 success.txt", "", "",
+        std::string(kStrace) + "-o " + log + " -e trace=openat,fdatasync,fsync,renameat ");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> calls = loggedCalls(log);
     const std::string folder_fd = returned(calls[indexOf(calls, "openat(AT_FDCWD, \".\"")]);
