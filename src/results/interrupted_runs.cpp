@@ -20,6 +20,15 @@ std::string removeIfThere(const platform::Folder& folder, const std::filesystem:
          platform::describeError(error) + ")";
 }
 
+// Removes the temporary files of `results` that are there, in order, so the last result's goes
+// last; returns what removeIfThere() says of those that stay.
+std::string removeTemporaries(const platform::Folder& folder,
+                              const std::vector<RecordedResult>& results) {
+  std::string left;
+  for (const RecordedResult& names : results) left += removeIfThere(folder, names.temporary);
+  return left;
+}
+
 // Returns the bytes of the open file `file`, or nothing when they can't be read.
 std::optional<std::string> readAll(platform::Descriptor file) {
   std::string bytes;
@@ -61,9 +70,7 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
   const RecordContents& record = parsed.contents;
   switch (endingOf(folder, record)) {
     case Ending::kDiscard: {
-      std::string left;
-      for (const RecordedResult& names : record.results)
-        left += removeIfThere(folder, names.temporary);
+      const std::string left = removeTemporaries(folder, record.results);
       if (!left.empty()) {
         return {"warning: could not remove all the files of a run that was killed" + left + again};
       }
@@ -114,8 +121,7 @@ std::string undoPlacement(const platform::Folder& folder,
   }
   if (!not_back.empty()) return not_back;
   // The last result's temporary file goes last: while it is there, a repeat undoes.
-  for (const RecordedResult& names : results) not_back += removeIfThere(folder, names.temporary);
-  return not_back;
+  return removeTemporaries(folder, results);
 }
 
 std::string finishPlacement(const platform::Folder& folder,
