@@ -113,16 +113,6 @@ inline pid_t startWaitingRun(const std::filesystem::path& folder, int& more,
   return pid;
 }
 
-// Returns "old", "new" or "mixed": which set of results `folder` holds.
-inline std::string whichSet(const ScratchFolder& folder, const std::vector<std::string>& new_set) {
-  std::vector<std::string> set;
-  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
-    set.push_back(std::filesystem::exists(folder / name) ? readFile(folder / name) : "missing");
-  }
-  if (set == std::vector<std::string>(3, "old")) return "old";
-  return set == new_set ? "new" : "mixed";
-}
-
 inline std::string asUser(int uid, const std::string& groups = "") {
   if (::geteuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") != 0) return "";
   return "setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(uid) +
