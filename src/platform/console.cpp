@@ -70,13 +70,13 @@ WindowWait windowWait(const char* asked, bool quiet) {
   return quiet ? WindowWait::kNever : WindowWait::kIfDoubleClicked;
 }
 
-void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, WindowWait wait,
-                           std::istream& input, std::ostream& errors) {
-  if (!facts.input_is_console || !facts.errors_go_to_console) return;  // no one to ask
+bool windowWaits(const platform::ConsoleFacts& facts, WindowWait wait) {
+  if (!facts.input_is_console || !facts.errors_go_to_console) return false;  // no one to ask
   const bool double_clicked = facts.processes == 1 && facts.started_by_explorer;
-  if (wait == WindowWait::kNever || (wait == WindowWait::kIfDoubleClicked && !double_clicked)) {
-    return;
-  }
+  return wait == WindowWait::kAlways || (wait == WindowWait::kIfDoubleClicked && double_clicked);
+}
+
+void waitForEnter(std::istream& input, std::ostream& errors) {
   errors << "Press Enter to close this window. " << std::flush;
   std::string line;
   std::getline(input, line);

@@ -48,10 +48,11 @@ enum class WindowWait {
 // null when unset) says, and else as `quiet` (--quiet) says.
 WindowWait windowWait(const char* asked, bool quiet);
 
-// When `wait` says so and the program both reads and writes on a console, writes "Press Enter to
-// close this window" to `errors` and waits for a line from `input`; otherwise does nothing. A
-// program double-clicked in Explorer has its console to itself (`facts.processes` is 1) and was
-// started by Explorer: one started so by Task Scheduler, a shortcut to a script or a launcher
-// does not wait.
-void holdTheWindowIfItsOwn(const platform::ConsoleFacts& facts, WindowWait wait,
-                           std::istream& input, std::ostream& errors);
+// Returns whether the window waits for Enter before it closes: when `wait` says so and the
+// program both reads and writes on a console. A program double-clicked in Explorer has its console
+// to itself (`facts.processes` is 1) and was started by Explorer: one started so by Task
+// Scheduler, a shortcut to a script or a launcher does not wait.
+bool windowWaits(const platform::ConsoleFacts& facts, WindowWait wait);
+
+// Writes "Press Enter to close this window" to `errors` and reads a line from `input`.
+void waitForEnter(std::istream& input, std::ostream& errors);

@@ -60,7 +60,7 @@ TEST(ConsoleTextBuffer, ReportsAFailedWriteAsABadStream) {
   EXPECT_TRUE(console.stream.bad());
 }
 
-TEST(HoldTheWindowIfItsOwn, AsksForEnterOnlyWhenDoubleClickedOrAskedTo) {
+TEST(WindowWaits, OnlyWhenDoubleClickedOrAskedTo) {
   using enum WindowWait;
   const platform::ConsoleFacts double_click{1, true, true, true};
   const struct {
@@ -79,16 +79,19 @@ TEST(HoldTheWindowIfItsOwn, AsksForEnterOnlyWhenDoubleClickedOrAskedTo) {
       {"input redirected", {1, false, true, true}, kIfDoubleClicked, false},
       {"messages redirected", {1, true, false, true}, kIfDoubleClicked, false},
       {"double-clicked, told not to wait", double_click, kNever, false},
+      {"double-clicked, told to wait", double_click, kAlways, true},
       {"from a console, told to wait", {2, true, true, false}, kAlways, true},
       {"told to wait, input redirected", {2, false, true, false}, kAlways, false},
   };
-  for (const auto& c : cases) {
-    std::istringstream input("\nnext");
-    std::ostringstream errors;
-    holdTheWindowIfItsOwn(c.facts, c.wait, input, errors);
-    EXPECT_EQ(errors.str(), c.asks ? "Press Enter to close this window. " : "") << c.what;
-    EXPECT_EQ(input.tellg(), c.asks ? 1 : 0) << c.what;  // the answer's line and no more
-  }
+  for (const auto& c : cases) EXPECT_EQ(windowWaits(c.facts, c.wait), c.asks) << c.what;
+}
+
+TEST(WaitForEnter, AsksAndTakesTheAnswersLineAndNoMore) {
+  std::istringstream input("\nnext");
+  std::ostringstream errors;
+  waitForEnter(input, errors);
+  EXPECT_EQ(errors.str(), "Press Enter to close this window. ");
+  EXPECT_EQ(input.tellg(), 1);
 }
 
 TEST(WindowWait, IsAskedForByTheEnvironmentOrOffWhenQuiet) {

@@ -1,0 +1,217 @@
+#include "run/program.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "classification/input_file.hpp"
+#include "platform/console.hpp"
+#include "run/command_line.hpp"
+#include "run/report.hpp"
+#include "run/run.hpp"
+#include "scan/scan_paths.hpp"
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
+
+constexpr std::string_view kVersion =
+    "klasyfikator " KLASYFIKATOR_VERSION
+    "\n"
+    "Copyright (C) 2026 the klasyfikator developers.\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// What a summary that can't be printed leaves true.
+constexpr std::string_view kResultsStand = "; the results were written all the same";
+
+// One run of the program: the command line it obeys and where it tells of it.
+class Program {
+ public:
+  explicit Program(const ProgramSurroundings& surroundings) : at_(surroundings) {}
+
+  // Does what `arguments` ask; returns the exit status.
+  int obey(const std::vector<std::string>& arguments);
+
+ private:
+  int classifyAndReport(const CommandLine& command);
+  void tellOfAListNotOpened(const ListNotOpened& failure, const CommandLine& command);
+  void tellOfAFolderNotWritable(const FolderNotWritable& failure, const CommandLine& command);
+  void printLines(const std::vector<std::string>& lines);
+  int print(std::string_view text, std::string_view aftermath = "");
+
+  const ProgramSurroundings& at_;
+  bool own_window_ = false;  // the window closes with the program, which waits for Enter
+};
+
+// Returns `path` as a full path, without the "." steps that a relative one began with.
+std::filesystem::path fullPath(const std::filesystem::path& path) {
+  std::filesystem::path full;
+  for (const auto& step : std::filesystem::absolute(path)) {
+    if (step != ".") full /= step;
+  }
+  return full;
+}
+
+// Returns `settings` naming its list and folder by their full paths, as a window that its user
+// didn't start from a folder must.
+RunSettings inFullPaths(RunSettings settings) {
+  if (settings.input != InputFile::kStandardInput) {
+    settings.input = platform::pathText(fullPath(platform::pathFromArgument(settings.input)));
+  }
+  settings.output_folder = fullPath(settings.output_folder.empty() ? std::filesystem::path(".")
+                                                                   : settings.output_folder);
+  return settings;
+}
+
+// Returns "1 numeral" or "N numerals".
+std::string numerals(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " numeral" : " numerals");
+}
+
+// Returns what a window of its own shows after a run that `settings` asked for: which list was
+// classified and what each result holds, every file by its full path.
+std::string windowReport(const Classification& result, const RunSettings& settings) {
+  const std::string folder = platform::pathText(settings.output_folder);
+  const Tally& tally = result.tally;
+  return "Classified " + numerals(tally.classified) + " from " + listName(settings.input) +
+         "\nResults written to " + folder + ":\n  przez2.txt  " + numerals(tally.even) +
+         " of even value\n  przez8.txt  " + numerals(tally.divisible_by_8) +
+         " of a value divisible by 8\n  maxmin.txt  the positions of the smallest value (" +
+         std::to_string(result.smallest.position) + ") and of the largest (" +
+         std::to_string(result.largest.position) + ")\n";
+}
+
+int Program::obey(const std::vector<std::string>& arguments) {
+  CommandLine command;
+  try {
+    command = parseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
+  } catch (const UsageError& error) {
+    at_.errors << "klasyfikator: " << error.what() << '\n'
+               << "Try 'klasyfikator --help' for more information.\n";
+    own_window_ = windowWaits(at_.console, windowWait(at_.wait_asked, false));
+    if (own_window_) waitForEnter(at_.input, at_.errors);
+    return kUsageError;
+  }
+  own_window_ = windowWaits(at_.console, windowWait(at_.wait_asked, command.settings.quiet));
+  int status = kSuccess;
+  switch (command.action) {
+    case CommandLine::Action::kShowHelp:
+      status = print(helpText());
+      break;
+    case CommandLine::Action::kShowVersion:
+      status = print(kVersion);
+      break;
+    case CommandLine::Action::kClassify:
+      status = classifyAndReport(command);
+      break;
+  }
+  if (own_window_) waitForEnter(at_.input, at_.errors);
+  return status;
+}
+
+int Program::classifyAndReport(const CommandLine& command) {
+  RunSettings settings = own_window_ ? inFullPaths(command.settings) : command.settings;
+  const std::string list = listName(settings.input);
+  try {
+    settings.scan_path =
+        chooseScanPath(at_.scan_asked ? std::optional<std::string>(at_.scan_asked) : std::nullopt,
+                       featuresOfThisProcessor());
+    const Classification result = runClassification(settings);
+    if (!settings.quiet) {
+      printLines(runNotices(result, list, settings.limit, command.limit_is_default));
+    }
+    if (own_window_ && print(windowReport(result, settings), kResultsStand) != kSuccess) {
+      return kFailure;
+    }
+    switch (command.summary) {
+      case CommandLine::Summary::kText:
+        return print(summary(result), kResultsStand);
+      case CommandLine::Summary::kJson:
+        return print(summaryJson(result, list), kResultsStand);
+      case CommandLine::Summary::kNone:
+        break;
+    }
+    return kSuccess;
+  } catch (const StrictRefusal& refusal) {
+    if (!settings.quiet) printLines(otherByteNotices(refusal.found(), list));
+    at_.errors << "klasyfikator: " << refusal.what() << '\n';
+  } catch (const ListNotOpened& failure) {
+    tellOfAListNotOpened(failure, command);
+  } catch (const FolderNotWritable& failure) {
+    tellOfAFolderNotWritable(failure, command);
+  } catch (const std::exception& error) {
+    at_.errors << "klasyfikator: " << error.what() << '\n';
+  }
+  return kFailure;
+}
+
+// Tells of a list that can't be opened. Explorer hides a name's last ".txt", so a list missing
+// beside a ".txt.txt" of its name is one saved with the extension typed in; the default list,
+// missing, comes with how to name another or, in a window of its own, where to put it.
+void Program::tellOfAListNotOpened(const ListNotOpened& failure, const CommandLine& command) {
+  at_.errors << "klasyfikator: " << failure.what() << '\n';
+  if (failure.error() != ENOENT) return;
+  const std::filesystem::path list = fullPath(platform::pathFromArgument(command.settings.input));
+  std::filesystem::path doubled = list;
+  doubled += ".txt";
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(doubled, ignored)) {
+    at_.errors << "klasyfikator: " << platform::pathText(list.parent_path())
+               << " holds a file named " << platform::pathText(doubled.filename())
+               << " (Explorer hides its last .txt); rename it "
+               << platform::pathText(list.filename()) << '\n';
+    return;
+  }
+  if (command.settings.input != kDefaultList) return;
+  if (!own_window_) {
+    at_.errors << "klasyfikator: with no list named, the list is " << kDefaultList
+               << "; name another with -i FILE or as an argument (see 'klasyfikator --help')\n";
+  } else if (std::filesystem::is_directory(list.parent_path(), ignored)) {
+    at_.errors << "klasyfikator: save the list in that folder as liczby.txt and start "
+                  "klasyfikator again\n";
+  } else {
+    at_.errors << "klasyfikator: make a folder named Dane_PR2 in "
+               << platform::pathText(list.parent_path().parent_path())
+               << ", save the list in it as liczby.txt and start klasyfikator again\n";
+  }
+}
+
+// Tells of an output folder that refuses new files; when it is the working folder, says how to
+// name another.
+void Program::tellOfAFolderNotWritable(const FolderNotWritable& failure,
+                                       const CommandLine& command) {
+  at_.errors << "klasyfikator: " << failure.what() << '\n';
+  if (!command.settings.output_folder.empty()) return;
+  at_.errors << "klasyfikator: the results are written into the working folder; name another "
+                "with -o DIR (see 'klasyfikator --help')\n";
+}
+
+void Program::printLines(const std::vector<std::string>& lines) {
+  for (const auto& line : lines) at_.errors << "klasyfikator: " << line << '\n';
+}
+
+// Writes `text` to the output; returns the exit status that its success deserves. A failure is
+// told with `aftermath` after its reason.
+int Program::print(std::string_view text, std::string_view aftermath) {
+  errno = 0;
+  at_.output << text << std::flush;
+  if (at_.output) return kSuccess;
+  const int error = errno;
+  at_.errors << "klasyfikator: standard output: "
+             << (error != 0 ? std::strerror(error) : "write error") << aftermath << '\n';
+  return kFailure;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& arguments, const ProgramSurroundings& surroundings) {
+  return Program(surroundings).obey(arguments);
+}

@@ -1,0 +1,102 @@
+#include "run/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "test_support.hpp"
+
+namespace {
+
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+// The program run in-process in `folder`, its console as `console` describes it.
+struct ProgramInFolder {
+  std::istringstream input{"\n"};
+  std::ostringstream output;
+  std::ostringstream errors;
+  int status;
+
+  ProgramInFolder(const ScratchFolder& folder, const std::vector<std::string>& arguments,
+                  const platform::ConsoleFacts& console) {
+    const auto started_in = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    status = runProgram(arguments, {input, output, errors, console});
+    std::filesystem::current_path(started_in);
+  }
+};
+
+// A program double-clicked in Explorer: its own console, which it reads and writes.
+const platform::ConsoleFacts kDoubleClicked{1, true, true, true};
+// A program started from a console that others share, or with no console at all.
+const platform::ConsoleFacts kFromAConsole{2, true, true, false};
+
+std::string fullPathOf(const std::filesystem::path& path) {
+  return platform::pathText(std::filesystem::absolute(path));
+}
+
+TEST(ProgramInItsOwnWindow, SaysWhatItWroteWhereAndWaits) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "0110\n111\n1000\n1\n");
+  ProgramInFolder run(folder, {}, kDoubleClicked);
+  EXPECT_EQ(run.status, 0) << run.errors.str();
+  EXPECT_EQ(run.output.str(),
+            "Classified 4 numerals from " + fullPathOf(folder / "Dane_PR2" / "liczby.txt") +
+                "\nResults written to " + fullPathOf(folder.path()) +
+                ":\n"
+                "  przez2.txt  2 numerals of even value\n"
+                "  przez8.txt  1 numeral of a value divisible by 8\n"
+                "  maxmin.txt  the positions of the smallest value (3) and of the largest (2)\n");
+  EXPECT_EQ(run.errors.str(), "klasyfikator: " + fullPathOf(folder / "Dane_PR2" / "liczby.txt") +
+                                  ": warning: found 4 of the 1000 numerals expected; --all "
+                                  "classifies every numeral, -n N sets how many\n"
+                                  "Press Enter to close this window. ");
+}
+
+TEST(ProgramInItsOwnWindow, NamesAMissingListByItsFullPathAndSaysWhereToPutIt) {
+  ScratchFolder folder;
+  const struct {
+    std::string what;
+    std::string file;  // made in the folder beforehand, if any
+    std::string advice;
+  } cases[] = {
+      {"no folder for the list", "",
+       "make a folder named Dane_PR2 in " + fullPathOf(folder.path()) +
+           ", save the list in it as liczby.txt and start klasyfikator again"},
+      {"an empty folder", "Dane_PR2/",
+       "save the list in that folder as liczby.txt and start klasyfikator again"},
+      {"the list saved with its extension typed in", "Dane_PR2/liczby.txt.txt",
+       fullPathOf(folder / "Dane_PR2") +
+           " holds a file named liczby.txt.txt (Explorer hides its last .txt); rename it "
+           "liczby.txt"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder / "Dane_PR2");
+    if (c.file.ends_with('/')) std::filesystem::create_directories(folder / c.file);
+    if (!c.file.empty() && !c.file.ends_with('/')) writeFile(folder / c.file, "1\n");
+    ProgramInFolder run(folder, {}, kDoubleClicked);
+    EXPECT_EQ(run.status, 1) << c.what;
+    const std::string list = fullPathOf(folder / "Dane_PR2" / "liczby.txt");
+    EXPECT_EQ(run.errors.str(), "klasyfikator: " + list + ": " + platform::describeError(ENOENT) +
+                                    "\nklasyfikator: " + c.advice +
+                                    "\nPress Enter to close this window. ")
+        << c.what;
+    EXPECT_EQ(run.output.str(), "") << c.what;
+  }
+}
+
+TEST(ProgramFromAConsole, KeepsItsNamesAsGivenAndDoesntWait) {
+  ScratchFolder folder;
+  writeFile(folder / "lista.txt.txt", "1\n");
+  ProgramInFolder missing(folder, {"lista.txt"}, kFromAConsole);
+  EXPECT_EQ(missing.errors.str(), "klasyfikator: lista.txt: " + platform::describeError(ENOENT) +
+                                      "\nklasyfikator: " + fullPathOf(folder.path()) +
+                                      " holds a file named lista.txt.txt (Explorer hides its "
+                                      "last .txt); rename it lista.txt\n");
+  ProgramInFolder found(folder, {"-a", "lista.txt.txt"}, kFromAConsole);
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.output.str() + found.errors.str(), "");
+}
+
+}  // namespace
