@@ -123,13 +123,22 @@ check_windows_program() {
   # Windows Vista or later, as its imports need.
   objdump -p "$program" | holds -E '^MajorSubsystemVersion[[:space:]]+6$' ||
     fail "$program does not ask for Windows 6.0 (Vista) or later"
-  # Its resources: the version information that Explorer shows, and the manifest.
+  # Its resources: the icon in four sizes, the version information in English and Polish that
+  # Explorer shows, and the manifest.
+  local icons
+  icons=$(wrestool -l --type=group_icon "$program")
+  [[ -n $icons ]] || fail "$program has no icon"
+  [[ $(wrestool -l --type=icon "$program" | wc -l) -eq 4 ]] || fail "$program's icon lacks a size"
+  local version
+  version=$(wrestool -x --raw --type=version "$program" | tr -d '\0')
+  holds -F 040904B0 <<<"$version" || fail "$program has no English version information"
+  holds -F 041504B0 <<<"$version" || fail "$program has no Polish version information"
   strings -el "$program" | holds -x ProductName || fail "$program has no version information"
   local setting
   for setting in 'level="asInvoker"' '>true</longPathAware>' 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
     strings "$program" | holds -F "$setting" || fail "$program's manifest lacks $setting"
   done
-  echo "$program: $format, stripped, for Windows 6.0 on, version information and manifest, imports $(objdump -p "$program" | awk '/DLL Name:/ { printf "%s ", $3 }')"
+  echo "$program: $format, stripped, for Windows 6.0 on, icon, English and Polish version information and manifest, imports $(objdump -p "$program" | awk '/DLL Name:/ { printf "%s ", $3 }')"
 }
 
 # Checks that the native program gives the same results as `program` on the example list.

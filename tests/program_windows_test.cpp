@@ -182,21 +182,51 @@ TEST(ProgramFolders, TakeTheNamesThatWindowsHas) {
   }
 }
 
-TEST(ProgramResources, GiveExplorerTheVersionAndTheProduct) {
+TEST(ProgramResources, GiveExplorerTheVersionAndTheProductInEnglishAndPolish) {
   const DWORD size = ::GetFileVersionInfoSizeW(testing_support::kProgram.c_str(), nullptr);
   ASSERT_GT(size, 0u);
   std::string information(size, '\0');
   ASSERT_NE(::GetFileVersionInfoW(testing_support::kProgram.c_str(), 0, size, information.data()),
             0);
-  for (const auto& [name, value] : {std::pair{L"ProductName", L"klasyfikator"},
-                                    std::pair{L"ProductVersion", L"" KLASYFIKATOR_VERSION},
-                                    std::pair{L"OriginalFilename", L"klasyfikator.exe"}}) {
+  const struct {
+    const wchar_t* block;  // language and code page
+    const wchar_t* name;
+    std::wstring value;
+  } cases[] = {
+      {L"040904B0", L"ProductName", L"klasyfikator"},
+      {L"040904B0", L"ProductVersion", L"" KLASYFIKATOR_VERSION},
+      {L"040904B0", L"OriginalFilename", L"klasyfikator.exe"},
+      {L"040904B0", L"FileDescription", L"klasyfikator: classifies a list of binary numerals"},
+      {L"041504B0", L"ProductVersion", L"" KLASYFIKATOR_VERSION},
+      {L"041504B0", L"FileDescription",
+       L"klasyfikator: klasyfikuje list\u0119 liczb dw\u00f3jkowych"},
+  };
+  for (const auto& c : cases) {
     void* found = nullptr;
     UINT length = 0;
-    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-    ASSERT_NE(::VerQueryValueW(information.data(), key.c_str(), &found, &length), 0) << name;
-    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(found)), value);
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\") + c.block + L"\\" + c.name;
+    ASSERT_NE(::VerQueryValueW(information.data(), key.c_str(), &found, &length), 0) << key;
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(found)), c.value) << key;
   }
+}
+
+TEST(ProgramResources, GiveExplorerAnIconInEverySizeItShows) {
+  const std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&::FreeLibrary)> program(
+      ::LoadLibraryExW(testing_support::kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE),
+      &::FreeLibrary);
+  ASSERT_NE(program, nullptr);
+  // The icon group (type 14): a 6-byte header, its third word the count, then 14 bytes an image.
+  HRSRC group = ::FindResourceW(program.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
+  ASSERT_NE(group, nullptr);
+  const auto* bytes =
+      static_cast<const unsigned char*>(::LockResource(::LoadResource(program.get(), group)));
+  ASSERT_NE(bytes, nullptr);
+  std::vector<int> sizes;
+  for (int image = 0; image < bytes[4]; ++image) {
+    const int width = bytes[6 + 14 * image];
+    sizes.push_back(width == 0 ? 256 : width);
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 256}));
 }
 
 TEST(ProgramFolders, CantBeRenamedWhileARunWritesIntoThem) {
