@@ -200,8 +200,8 @@ check_packages() {
     klasyfikator-$version-Linux/share/man/man1/klasyfikator.1.gz \
     klasyfikator-$version-Linux/share/doc/klasyfikator/copyright
   expect_entries "$zip" "$(unzip -Z1 "$zip")" klasyfikator-$version-win32/klasyfikator.exe \
-    klasyfikator-$version-win32/README.txt klasyfikator-$version-win32/LICENSE.txt \
-    klasyfikator-$version-win32/Dane_PR2/
+    klasyfikator-$version-win32/README.txt klasyfikator-$version-win32/CZYTAJ.txt \
+    klasyfikator-$version-win32/LICENSE.txt klasyfikator-$version-win32/Dane_PR2/
   (cd "$folder" && sha256sum -c SHA256SUMS) || fail "SHA256SUMS doesn't match the packages"
   [[ $(awk '{ print $2 }' "$folder/SHA256SUMS" | LC_ALL=C sort) == \
     "$(printf '%s\n' "${deb##*/}" "${tgz##*/}" "${zip##*/}" | LC_ALL=C sort)" ]] ||
@@ -238,8 +238,13 @@ check_packages() {
     build/windows-package/klasyfikator.exe ||
     fail "the .zip's klasyfikator.exe is not the one the sources make"
   echo "the .zip holds the reproducible klasyfikator.exe, byte for byte"
-  grep -q $'\r$' "$unpacked/zip/klasyfikator-$version-win32/README.txt" ||
-    fail "the .zip's README.txt has no Windows line ends"
+  local readme
+  for readme in README.txt CZYTAJ.txt; do
+    grep -q $'\r$' "$unpacked/zip/klasyfikator-$version-win32/$readme" ||
+      fail "the .zip's $readme has no Windows line ends"
+  done
+  head -c 3 "$unpacked/zip/klasyfikator-$version-win32/CZYTAJ.txt" | cmp -s - <(printf '\xef\xbb\xbf') ||
+    fail "the .zip's CZYTAJ.txt has no UTF-8 byte-order mark, which older Notepads need"
   rm -rf "$unpacked"
 }
 

@@ -1,22 +1,29 @@
-# Checks that the program's --help, the man page, the README, the Windows README and the bash
-# completion list the same options, short and long, and that the Windows README, read in
+# Checks that the program's --help, the man page, the README, the Windows READMEs and the bash
+# completion list the same options, short and long, and that each Windows README, read in
 # Notepad, fits in 80 columns. Called with -DPROGRAM=<program> -DMAN_PAGE=<page>
-# -DREADME=<README.md> -DWINDOWS_README=<README-windows.txt> -DCOMPLETION=<completion script>.
+# -DREADME=<README.md> -DWINDOWS_README=<README-windows.txt>
+# -DPOLISH_WINDOWS_README=<CZYTAJ-windows.txt> -DCOMPLETION=<completion script>.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
 endif()
-file(READ ${MAN_PAGE} page)
-string(REPLACE "\\-" "-" page "${page}")
-file(READ ${README} readme)
-file(READ ${WINDOWS_README} windows_readme)
-file(STRINGS ${WINDOWS_README} windows_readme_lines)
-foreach(line IN LISTS windows_readme_lines)
-  string(LENGTH "${line}" width)
-  if(width GREATER 80)
-    message(FATAL_ERROR "the Windows README has a line of ${width} characters: ${line}")
-  endif()
+# Each document that must name every option, by the variable that holds its path.
+set(documents MAN_PAGE README WINDOWS_README POLISH_WINDOWS_README)
+foreach(document IN LISTS documents)
+  file(READ ${${document}} text_${document})
+endforeach()
+string(REPLACE "\\-" "-" text_MAN_PAGE "${text_MAN_PAGE}")
+foreach(document IN ITEMS WINDOWS_README POLISH_WINDOWS_README)
+  file(STRINGS ${${document}} lines ENCODING UTF-8)
+  foreach(line IN LISTS lines)
+    # string(LENGTH) counts bytes: each Polish letter and quote mark counts as one character.
+    string(REGEX REPLACE "(ą|ć|ę|ł|ń|ó|ś|ź|ż|Ą|Ć|Ę|Ł|Ń|Ó|Ś|Ź|Ż|„|”)" "_" shown "${line}")
+    string(LENGTH "${shown}" width)
+    if(width GREATER 80)
+      message(FATAL_ERROR "${${document}} has a line of ${width} characters: ${line}")
+    endif()
+  endforeach()
 endforeach()
 file(READ ${COMPLETION} completion)
 # The completion's words: those of the compgen -W list.
@@ -34,10 +41,10 @@ foreach(entry IN LISTS entries)
   string(REGEX MATCHALL "--?[a-zA-Z][a-z-]*" names "${entry}")
   foreach(name IN LISTS names)
     list(APPEND listed ${name})
-    foreach(document IN ITEMS page readme windows_readme)
-      string(FIND "${${document}}" "${name}" at)
+    foreach(document IN LISTS documents)
+      string(FIND "${text_${document}}" "${name}" at)
       if(at EQUAL -1)
-        message(FATAL_ERROR "the ${document} does not mention ${name}, which --help lists")
+        message(FATAL_ERROR "${${document}} does not mention ${name}, which --help lists")
       endif()
     endforeach()
     if(NOT name IN_LIST completion_words)

@@ -12,11 +12,14 @@ add_custom_command(OUTPUT changelog.gz
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
 
 if(WIN32)
-  # The .zip holds the program, a plain-text README and the licence with Windows line ends.
+  # The .zip holds the program, plain-text READMEs in English and Polish (UTF-8 with a byte-order
+  # mark, which every Notepad reads as such) and the licence, with Windows line ends.
   configure_file(doc/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(doc/CZYTAJ-windows.txt CZYTAJ.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS klasyfikator RUNTIME DESTINATION .)
-  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/CZYTAJ.txt
+                ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
   # An empty folder for the list, so that the unpacked .zip is ready for a double-click once
   # liczby.txt is in it.
   install(DIRECTORY DESTINATION Dane_PR2)

@@ -84,8 +84,8 @@ std::string windowReport(const Classification& result, const RunSettings& settin
   return "Classified " + numerals(tally.classified) + " from " + listName(settings.input) +
          "\nResults written to " + folder + ":\n  przez2.txt  " + numerals(tally.even) +
          " of even value\n  przez8.txt  " + numerals(tally.divisible_by_8) +
-         " of a value divisible by 8\n  maxmin.txt  the positions of the smallest value (" +
-         std::to_string(result.smallest.position) + ") and of the largest (" +
+         " of a value divisible by 8\n  maxmin.txt  the positions of the smallest (" +
+         std::to_string(result.smallest.position) + ") and the largest value (" +
          std::to_string(result.largest.position) + ")\n";
 }
 

@@ -47,7 +47,7 @@ TEST(ProgramInItsOwnWindow, SaysWhatItWroteWhereAndWaits) {
                 ":\n"
                 "  przez2.txt  2 numerals of even value\n"
                 "  przez8.txt  1 numeral of a value divisible by 8\n"
-                "  maxmin.txt  the positions of the smallest value (3) and of the largest (2)\n");
+                "  maxmin.txt  the positions of the smallest (3) and the largest value (2)\n");
   EXPECT_EQ(run.errors.str(), "klasyfikator: " + fullPathOf(folder / "Dane_PR2" / "liczby.txt") +
                                   ": warning: found 4 of the 1000 numerals expected; --all "
                                   "classifies every numeral, -n N sets how many\n"
