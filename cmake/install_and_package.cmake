@@ -48,6 +48,10 @@ else()
     file(INSTALL ${CMAKE_BINARY_DIR}/installed/klasyfikator.1.gz
          DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")")
   # The licence is in the copyright file, as Debian wants it.
+  if(KLASYFIKATOR_POLISH_CATALOGUE)
+    install(FILES ${KLASYFIKATOR_POLISH_CATALOGUE}
+            DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/pl/LC_MESSAGES)
+  endif()
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES doc/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -6,8 +6,10 @@
 #include "run/program.hpp"
 
 int main(int argc, char** argv) {
-  // Descriptors 0-2 open before any file is, and text shown as the console shows it.
+  // Descriptors 0-2 open before any file is, messages in the user's language, and text shown as
+  // the console shows it.
   platform::keepStandardStreamsOpen();
+  platform::speakTheUsersLanguage();
   platform::writeConsolesInUnicode();
   const ProgramSurroundings surroundings{std::cin,
                                          std::cout,

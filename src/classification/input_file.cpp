@@ -2,8 +2,20 @@
 
 #include <cerrno>
 
+#include "text/translation.hpp"
+
+namespace {
+
+constexpr const char* kStandardInputName = N_("standard input");
+
+}  // namespace
+
 std::string listName(std::string_view path) {
-  return path == InputFile::kStandardInput ? "standard input" : std::string(path);
+  return path == InputFile::kStandardInput ? _(kStandardInputName) : std::string(path);
+}
+
+std::string listNameInJson(std::string_view path) {
+  return path == InputFile::kStandardInput ? kStandardInputName : std::string(path);
 }
 
 InputFile::InputFile(const std::string& path)

@@ -8,9 +8,13 @@
 #include "platform/byte_streams.hpp"
 #include "platform/platform.hpp"
 
-// Returns the name that messages give the list at `path`: "standard input" for "-", otherwise the
-// path as given.
+// Returns the name that messages give the list at `path`: "standard input" (translated) for "-",
+// otherwise the path as given.
 std::string listName(std::string_view path);
+
+// Returns the name that the JSON summary gives the list at `path`: as listName(), but never
+// translated, so that scripts read the same in every language.
+std::string listNameInJson(std::string_view path);
 
 // A list that can't be opened; what() reads "LIST: reason".
 class ListNotOpened : public FileError {

@@ -1,6 +1,7 @@
 #include "platform/console.hpp"
 
 #include "text/display_text.hpp"
+#include "text/translation.hpp"
 
 namespace {
 
@@ -77,7 +78,7 @@ bool windowWaits(const platform::ConsoleFacts& facts, WindowWait wait) {
 }
 
 void waitForEnter(std::istream& input, std::ostream& errors) {
-  errors << "Press Enter to close this window. " << std::flush;
+  errors << _("Press Enter to close this window. ") << std::flush;
   std::string line;
   std::getline(input, line);
 }

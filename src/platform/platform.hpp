@@ -201,6 +201,12 @@ class FolderLock {
 #endif
 };
 
+// Makes the program's messages and the system's reasons come in the user's language: the locale
+// taken from the environment (but for numbers, which stay as C writes them), and the catalogue
+// of messages found (on Linux, in share/locale above the program's folder, or in locale beside
+// it as in the build; on Windows, built into the program and chosen by languageToUse()).
+void speakTheUsersLanguage();
+
 // Makes std::cout and std::cerr, where they go to a console, write through WriteConsoleW, so that
 // the console shows their UTF-8 text whatever its code page; redirected, they write UTF-8 bytes
 // as before. Does nothing on POSIX systems, whose terminals take UTF-8 as it is.

@@ -1,12 +1,14 @@
 // The platform calls on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <libintl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/file_error.hpp"
 #include "platform/platform.hpp"
 #include "platform/platform_native.hpp"
+#include "text/translation.hpp"
 
 namespace platform {
 
@@ -142,7 +145,7 @@ Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
                     ? -1
                     : ::open(shownPath(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ >= 0) return;
-  throw FileError(shown(), "can't open the output folder: " + describeError(errno));
+  throw FileError(shown(), _("can't open the output folder: ") + describeError(errno));
 }
 
 Folder::~Folder() { ::close(descriptor_); }
@@ -226,9 +229,10 @@ FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_lon
     const auto waited = std::chrono::steady_clock::now() - start;
     if ((error != EWOULDBLOCK && error != EINTR) || waited >= kPatience) {
       throw FileError(name, error != EWOULDBLOCK && error != EINTR
-                                ? "can't be locked: " + describeError(error)
-                                : "another run has held its lock for " +
-                                      std::to_string(kPatience.count()) + " seconds; gave up");
+                                ? _("can't be locked: ") + describeError(error)
+                                : filled(_("another run has held its lock for %s seconds; gave "
+                                           "up"),
+                                         {std::to_string(kPatience.count())}));
     }
     if (!noticed && waited >= kNoticeAfter) {
       noticed = true;
@@ -239,6 +243,21 @@ FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_lon
 }
 
 FolderLock::~FolderLock() { ::flock(folder_, LOCK_UN); }
+
+void speakTheUsersLanguage() {
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+  std::error_code failed;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return;
+  for (const auto& folder : {program.parent_path().parent_path() / "share" / "locale",
+                             program.parent_path() / "locale"}) {
+    if (std::filesystem::is_directory(folder, failed)) {
+      ::bindtextdomain(kMessageDomain, folder.c_str());
+      return;
+    }
+  }
+}
 
 void writeConsolesInUnicode() {}
 

@@ -9,6 +9,7 @@
 #include <tlhelp32.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -19,6 +20,8 @@
 #include "platform/file_error.hpp"
 #include "platform/platform.hpp"
 #include "platform/platform_native.hpp"
+#include "text/message_catalogue.hpp"
+#include "text/translation.hpp"
 
 namespace platform {
 
@@ -64,11 +67,19 @@ bool failWithLastError() {
 
 // Returns Windows' own description of its error `code`, in the user's language, without the
 // full stop and line end it ends with; empty when Windows has none.
+// The language of the system's reasons: the one the messages are in (0: the user's own).
+LANGID reasons_language = 0;
+
 std::string windowsErrorText(DWORD code) {
   wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  constexpr DWORD kFlags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD length = ::FormatMessageW(kFlags, nullptr, code, reasons_language,
+                                  reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 && reasons_language != 0) {  // Windows lacks that language's texts
+    length =
+        ::FormatMessageW(kFlags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  }
   std::wstring wide(text != nullptr ? text : L"", length);
   ::LocalFree(text);
   while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' ||
@@ -242,7 +253,7 @@ Descriptor standardInput() {
 
 Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
   // Not shared for deletion, so that the folder can't be renamed or moved while it is open.
-  const std::string cant_open = "can't open the output folder: ";
+  const std::string cant_open = _("can't open the output folder: ");
   if (injectedFault(Call::kOpen)) throw FileError(shown(), cant_open + describeError(errno));
   handle_ = ::CreateFileW(shownPath(path_).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -319,7 +330,7 @@ FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_lon
   const std::string shown = folder.shown();
   if (::GetFileInformationByHandle(FolderAccess::handle(folder), &information) == 0) {
     failWithLastError();
-    throw FileError(shown, "can't be locked: " + describeError(errno));
+    throw FileError(shown, _("can't be locked: ") + describeError(errno));
   }
   const std::wstring mutex_name = L"Local\\klasyfikator-" +
                                   std::to_wstring(information.dwVolumeSerialNumber) + L"-" +
@@ -328,7 +339,7 @@ FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_lon
   mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
   if (mutex_ == nullptr) {
     failWithLastError();
-    throw FileError(shown, "can't be locked: " + describeError(errno));
+    throw FileError(shown, _("can't be locked: ") + describeError(errno));
   }
   const auto notice_ms = static_cast<DWORD>(kNoticeAfter.count() * 1000);
   const auto rest_ms = static_cast<DWORD>((kPatience - kNoticeAfter).count() * 1000);
@@ -340,8 +351,8 @@ FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_lon
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
     ::CloseHandle(mutex_);
     mutex_ = nullptr;
-    throw FileError(shown, "another run has held its lock for " +
-                               std::to_string(kPatience.count()) + " seconds; gave up");
+    throw FileError(shown, filled(_("another run has held its lock for %s seconds; gave up"),
+                                  {std::to_string(kPatience.count())}));
   }
 }
 
@@ -349,6 +360,29 @@ FolderLock::~FolderLock() {
   if (mutex_ == nullptr) return;
   ::ReleaseMutex(mutex_);
   ::CloseHandle(mutex_);
+}
+
+void speakTheUsersLanguage() {
+  const bool polish_windows = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_POLISH;
+  const std::string language =
+      languageToUse(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                    std::getenv("LANG"), polish_windows ? "pl" : "en");
+  if (language != "pl") {
+    reasons_language = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    return;
+  }
+  reasons_language = MAKELANGID(LANG_POLISH, SUBLANG_DEFAULT);
+  // The catalogue that the build put among the program's resources.
+  const HRSRC found = ::FindResourceW(nullptr, L"CATALOGUE_PL", MAKEINTRESOURCEW(10));
+  const HGLOBAL loaded = found != nullptr ? ::LoadResource(nullptr, found) : nullptr;
+  if (loaded == nullptr) return;
+  try {
+    static const MessageCatalogue catalogue(std::string_view(
+        static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(nullptr, found)));
+    useCatalogue(&catalogue);
+  } catch (const std::invalid_argument&) {
+    // A damaged catalogue: the messages stay English.
+  }
 }
 
 void writeConsolesInUnicode() {
@@ -408,12 +442,34 @@ ConsoleFacts consoleFacts() {
           ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0, startedByExplorer()};
 }
 
+// The reasons for the error numbers that the program's calls set, in the C library's words, to
+// be translated as the program's own messages are: the Windows C library's are English only.
+constexpr std::pair<int, const char*> kReasons[] = {
+    {ENOENT, N_("No such file or directory")},
+    {EACCES, N_("Permission denied")},
+    {EEXIST, N_("File exists")},
+    {ENOTDIR, N_("Not a directory")},
+    {EISDIR, N_("Is a directory")},
+    {ENOSPC, N_("No space left on device")},
+    {EROFS, N_("Read-only file system")},
+    {EINVAL, N_("Invalid argument")},
+    {EBADF, N_("Bad file descriptor")},
+    {EMFILE, N_("Too many open files")},
+    {ENAMETOOLONG, N_("File name too long")},
+    {EIO, N_("Input/output error")},
+    {EPERM, N_("Operation not permitted")},
+    {ENOTEMPTY, N_("Directory not empty")},
+};
+
 std::string describeError(int error) {
-  if (error == EBUSY) return "in use by another program; close it there and run again";
+  if (error == EBUSY) return _("in use by another program; close it there and run again");
+  for (const auto& [number, reason] : kReasons) {
+    if (number == error) return _(reason);
+  }
   if (error >= kWindowsErrors) {
     const auto code = static_cast<DWORD>(error - kWindowsErrors);
     const std::string text = windowsErrorText(code);
-    return !text.empty() ? text : "Windows error " + std::to_string(code);
+    return !text.empty() ? text : filled(_("Windows error %s"), {std::to_string(code)});
   }
   char text[256] = {};
   ::strerror_s(text, sizeof text, error);

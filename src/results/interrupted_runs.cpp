@@ -4,6 +4,7 @@
 
 #include "results/scratch_names.hpp"
 #include "text/display_text.hpp"
+#include "text/translation.hpp"
 
 namespace {
 
@@ -16,8 +17,8 @@ bool exists(const platform::Folder& folder, const std::filesystem::path& name) {
 std::string removeIfThere(const platform::Folder& folder, const std::filesystem::path& name) {
   if (platform::removeFile(folder, name) || errno == ENOENT) return {};
   const int error = errno;
-  return "; " + platform::pathText(folder.pathOf(name)) + " could not be removed (" +
-         platform::describeError(error) + ")";
+  return filled(_("; %s could not be removed (%s)"),
+                {platform::pathText(folder.pathOf(name)), platform::describeError(error)});
 }
 
 // Removes the temporary files of `results` that are there, in order, so the last result's goes
@@ -40,6 +41,12 @@ std::optional<std::string> readAll(platform::Descriptor file) {
   return bytes;
 }
 
+// Returns the warning for a record that can't be read for the error `error`.
+std::string unreadable(const std::string& record_path, int error) {
+  return filled(_("warning: %s can't be read (%s); left alone"),
+                {record_path, platform::describeError(error)});
+}
+
 // How a killed run's placement is to end, as far as its record and its files tell.
 enum class Ending { kDiscard, kUndo, kFinish };
 
@@ -59,41 +66,44 @@ struct Ended {
 
 Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
              const std::string& record_path) {
-  const std::string again = "; the next run tries again";
+  const std::string again = _("; the next run tries again");
   if (parsed.kind == ParsedRecord::Kind::kCut) {
-    return {"note: removed " + record_path + ", left by a run killed before it wrote anything",
-            true, false, true};
+    return {
+        filled(_("note: removed %s, left by a run killed before it wrote anything"), {record_path}),
+        true, false, true};
   }
   if (parsed.kind == ParsedRecord::Kind::kForeign) {
-    return {"warning: " + record_path + " is not a record this program wrote; left alone"};
+    return {filled(_("warning: %s is not a record this program wrote; left alone"), {record_path})};
   }
   const RecordContents& record = parsed.contents;
   switch (endingOf(folder, record)) {
     case Ending::kDiscard: {
       const std::string left = removeTemporaries(folder, record.results);
       if (!left.empty()) {
-        return {"warning: could not remove all the files of a run that was killed" + left + again};
+        return {_("warning: could not remove all the files of a run that was killed") + left +
+                again};
       }
-      return {"note: removed the unfinished results of a run that was killed", true};
+      return {_("note: removed the unfinished results of a run that was killed"), true};
     }
     case Ending::kUndo: {
       const std::string not_back = undoPlacement(folder, record.results, *record.had_old);
       if (!not_back.empty()) {
-        return {
-            "warning: could not put back all the results that a run that was killed had "
-            "replaced" +
-                not_back + again,
-            false, true};
+        return {_("warning: could not put back all the results that a run that was killed had "
+                  "replaced") +
+                    not_back + again,
+                false, true};
       }
-      return {"note: put back the results that a run that was killed had begun to replace", true};
+      return {_("note: put back the results that a run that was killed had begun to replace"),
+              true};
     }
     case Ending::kFinish: {
       const std::string left = finishPlacement(folder, record.results, *record.had_old);
       if (!left.empty()) {
-        return {"warning: finished putting in place the results of a run that was killed, but" +
+        return {_("warning: finished putting in place the results of a run that was killed, "
+                  "but") +
                 left.substr(1) + again};
       }
-      return {"note: finished putting in place the results of a run that was killed", true};
+      return {_("note: finished putting in place the results of a run that was killed"), true};
     }
   }
   return {};
@@ -111,9 +121,10 @@ std::string undoPlacement(const platform::Folder& folder,
       if (exists(folder, names.backup) &&
           !platform::renameReplacing(folder, names.backup, names.result)) {
         const int error = errno;
-        not_back += "; the old " + platform::pathText(names.result) + " is kept as " +
-                    platform::pathText(folder.pathOf(names.backup)) + " (" +
-                    platform::describeError(error) + ")";
+        not_back += filled(
+            _("; the old %s is kept as %s (%s)"),
+            {platform::pathText(names.result), platform::pathText(folder.pathOf(names.backup)),
+             platform::describeError(error)});
       }
     } else if (!exists(folder, names.temporary)) {  // it had put its new result in place
       not_back += removeIfThere(folder, names.result);
@@ -147,8 +158,7 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
     const std::string record_path = platform::pathText(folder.pathOf(name));
     if (file < 0) {
       if (open_error != EBUSY && open_error != ENOENT) {  // held: its run still runs
-        recovery.notes.push_back(shown + "warning: " + record_path + " can't be read (" +
-                                 platform::describeError(open_error) + "); left alone");
+        recovery.notes.push_back(shown + unreadable(record_path, open_error));
       }
       continue;
     }
@@ -156,14 +166,14 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
     const int read_error = errno;
     const Ended ended = bytes
                             ? endRun(folder, parseRecord(*bytes, *token, result_names), record_path)
-                            : Ended{"warning: " + record_path + " can't be read (" +
-                                    platform::describeError(read_error) + "); left alone"};
+                            : Ended{unreadable(record_path, read_error)};
     std::string note = ended.note;
     if (ended.record_done && !platform::removeFile(folder, name)) {
       const int error = errno;
       const std::string failure =
-          record_path + " could not be removed (" + platform::describeError(error) + ")";
-      note = ended.only_the_record ? "warning: " + failure : note + "; but " + failure;
+          filled(_("%s could not be removed (%s)"), {record_path, platform::describeError(error)});
+      note = ended.only_the_record ? filled(_("warning: %s"), {failure})
+                                   : filled(_("%s; but %s"), {note, failure});
     }
     platform::close(file);
     recovery.notes.push_back(shown + note);

@@ -6,6 +6,7 @@
 #include "results/interrupt_cleanup.hpp"
 #include "results/interrupted_runs.hpp"
 #include "text/display_text.hpp"
+#include "text/translation.hpp"
 
 namespace {
 
@@ -14,8 +15,10 @@ namespace {
 std::function<void()> sayWeWait(const platform::Folder& folder, std::ostream* notices) {
   return [&folder, notices] {
     if (notices == nullptr) return;
-    *notices << "klasyfikator: waiting for another run to finish writing into "
-             << quotedFileName(folder.shown()) << '\n'
+    *notices << "klasyfikator: "
+             << filled(_("waiting for another run to finish writing into %s"),
+                       {quotedFileName(folder.shown())})
+             << '\n'
              << std::flush;
   };
 }
@@ -50,9 +53,8 @@ void ResultSet::place() {
   const Recovery recovery = recoverInterruptedRuns(folder_, names_, record_->token());
   tellNotes(recovery.notes, notices_);
   if (recovery.blocks_placement) {
-    throw FileError(folder_.shown(),
-                    "the results were not put in place, lest they mix with a "
-                    "killed run's: see the warning above");
+    throw FileError(folder_.shown(), _("the results were not put in place, lest they mix with a "
+                                       "killed run's: see the warning above"));
   }
   const std::vector<bool> had_old = checkReplaceable();
   record_->recordPlacing(had_old);
@@ -61,7 +63,7 @@ void ResultSet::place() {
     const std::string shown = platform::pathText(folder_.pathOf(recorded[i].result));
     if (had_old[i] && !platform::renameReplacing(folder_, recorded[i].result, recorded[i].backup)) {
       const int error = errno;
-      failAndUndo(shown, "can't be replaced: ", error, had_old);
+      failAndUndo(shown, _("can't be replaced: "), error, had_old);
     }
     if (!platform::renameReplacing(folder_, recorded[i].temporary, recorded[i].result)) {
       const int error = errno;
@@ -90,10 +92,10 @@ std::vector<bool> ResultSet::checkReplaceable() const {
     if (status.is_folder) throw FileError(shown, platform::describeError(EISDIR));
     if (status.exists && !platform::mayReplaceIn(folder_, name, status)) {
       const int error = errno;
-      throw FileError(
-          shown,
-          "can't be replaced: " + platform::describeError(error) +
-              (error == EPERM ? " (another user's file in a folder with the sticky bit)" : ""));
+      throw FileError(shown, _("can't be replaced: ") + platform::describeError(error) +
+                                 (error == EPERM ? _(" (another user's file in a folder with "
+                                                     "the sticky bit)")
+                                                 : ""));
     }
     had_old.push_back(status.exists);
   }
@@ -112,8 +114,8 @@ void ResultSet::failAndUndo(const std::string& shown, const std::string& what, i
       !not_back.empty()) {
     for (auto& file : files_) file->markPlaced();  // the record lists them for the next run
     record_->leaveForTheNextRun();
-    reason += "; and the results replaced before it could not all be put back" + not_back +
-              "; the next run puts them back";
+    reason += _("; and the results replaced before it could not all be put back") + not_back +
+              _("; the next run puts them back");
   }
   throw FileError(shown, reason);
 }

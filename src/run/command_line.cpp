@@ -9,44 +9,43 @@
 #include <getopt.h>
 
 #include "platform/platform.hpp"
+#include "text/translation.hpp"
 
 namespace {
 
 // Where the help sends people for more: the manual page, or on Windows the README of the .zip.
 #ifdef _WIN32
-constexpr std::string_view kFullDocumentation =
-    "Full documentation: README.txt beside klasyfikator.exe.\n";
+constexpr const char* kFullDocumentation =
+    N_("Full documentation: README.txt beside klasyfikator.exe (CZYTAJ.txt in Polish).\n");
 #else
-constexpr std::string_view kFullDocumentation = "Full documentation: man klasyfikator\n";
+constexpr const char* kFullDocumentation = N_("Full documentation: man klasyfikator\n");
 #endif
 
-// The help, with the default list after its first part.
-constexpr std::string_view kHelpBeforeDefaultList =
-    "Usage: klasyfikator [OPTION]... [LIST]\n"
-    "Classify a list of binary numerals: write those with an even value to\n"
-    "przez2.txt, those with a value divisible by 8 to przez8.txt, and the positions\n"
-    "(from 0) of the smallest and of the largest value to maxmin.txt.\n"
-    "LIST, or -i FILE, names the list (default ";
-constexpr std::string_view kHelp =
-    "); \"-\" reads\n"
-    "standard input.\n"
-    "\n"
-    "  -i, --input=FILE       list to read, as LIST does\n"
-    "  -o, --output-dir=DIR   folder for the three result files (default: the\n"
-    "                         working folder); must exist\n"
-    "  -n, --count=N          classify the first N numerals (default 1000)\n"
-    "  -a, --all              classify every numeral of the list\n"
-    "  -s, --summary          after writing the files, print a report\n"
-    "      --json             print the report as one JSON object (implies -s)\n"
-    "      --strict           fail, changing no file, when a numeral holds a byte\n"
-    "                         other than 0 and 1 or the list holds too few\n"
-    "  -q, --quiet            print no warnings or notes; errors still show\n"
-    "      --sync             wait until the results are on the disk\n"
-    "  -h, --help             print this help and exit\n"
-    "  -V, --version          print the version and exit\n"
-    "\n"
-    "Long options may be abbreviated to any unambiguous start (--sum).\n"
-    "Exit status: 0 when the results are written, 1 on failure, 2 on a usage error.\n";
+// The help; %s stands for the default list.
+constexpr const char* kHelp =
+    N_("Usage: klasyfikator [OPTION]... [LIST]\n"
+       "Classify a list of binary numerals: write those with an even value to\n"
+       "przez2.txt, those with a value divisible by 8 to przez8.txt, and the positions\n"
+       "(from 0) of the smallest and of the largest value to maxmin.txt.\n"
+       "LIST, or -i FILE, names the list (default %s); \"-\" reads\n"
+       "standard input.\n"
+       "\n"
+       "  -i, --input=FILE       list to read, as LIST does\n"
+       "  -o, --output-dir=DIR   folder for the three result files (default: the\n"
+       "                         working folder); must exist\n"
+       "  -n, --count=N          classify the first N numerals (default 1000)\n"
+       "  -a, --all              classify every numeral of the list\n"
+       "  -s, --summary          after writing the files, print a report\n"
+       "      --json             print the report as one JSON object (implies -s)\n"
+       "      --strict           fail, changing no file, when a numeral holds a byte\n"
+       "                         other than 0 and 1 or the list holds too few\n"
+       "  -q, --quiet            print no warnings or notes; errors still show\n"
+       "      --sync             wait until the results are on the disk\n"
+       "  -h, --help             print this help and exit\n"
+       "  -V, --version          print the version and exit\n"
+       "\n"
+       "Long options may be abbreviated to any unambiguous start (--sum).\n"
+       "Exit status: 0 when the results are written, 1 on failure, 2 on a usage error.\n");
 
 enum : int { kJson = 256, kStrict, kSync };
 
@@ -72,10 +71,10 @@ std::uint64_t parseCount(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   const bool whole = !text.empty() && end == text.data() + text.size();
   if (whole && error == std::errc::result_out_of_range) {
-    throw UsageError("invalid count '" + std::string(text) + "': too large");
+    throw UsageError(filled(_("invalid count '%s': too large"), {text}));
   }
   if (!whole || error != std::errc() || count == 0) {
-    throw UsageError("invalid count '" + std::string(text) + "': expected a whole number >= 1");
+    throw UsageError(filled(_("invalid count '%s': expected a whole number >= 1"), {text}));
   }
   return count;
 }
@@ -91,9 +90,9 @@ std::string unknownLongOption(std::string_view argument) {
     }
   }
   if (name.empty() || possibilities.empty()) {
-    return "unrecognized option '" + std::string(argument) + "'";
+    return filled(_("unrecognized option '%s'"), {argument});
   }
-  return "option '" + std::string(argument) + "' is ambiguous; possibilities:" + possibilities;
+  return filled(_("option '%s' is ambiguous; possibilities:%s"), {argument, possibilities});
 }
 
 // Returns the message for what getopt_long() refused, in GNU getopt's words: `option_id` is its
@@ -104,14 +103,15 @@ std::string unknownLongOption(std::string_view argument) {
 std::string refusal(int option_id, std::string_view argument) {
   const OptionSpec* option = findOption(option_id);
   if (option != nullptr && !option->takes_value) {
-    return "option '--" + std::string(option->long_name) + "' doesn't allow an argument";
+    return filled(_("option '--%s' doesn't allow an argument"), {option->long_name});
   }
+  const std::string short_name(1, static_cast<char>(option_id));
   if (option != nullptr) {
     return argument.starts_with("--")
-               ? "option '--" + std::string(option->long_name) + "' requires an argument"
-               : "option requires an argument -- '" + std::string(1, char(option_id)) + "'";
+               ? filled(_("option '--%s' requires an argument"), {option->long_name})
+               : filled(_("option requires an argument -- '%s'"), {short_name});
   }
-  if (option_id != 0) return "invalid option -- '" + std::string(1, char(option_id)) + "'";
+  if (option_id != 0) return filled(_("invalid option -- '%s'"), {short_name});
   return unknownLongOption(argument);
 }
 
@@ -177,9 +177,10 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   // a backslash swallows the closing quote and the words after it.
   for (const std::string_view argument : arguments) {
     if (argument.find('"') == std::string_view::npos) continue;
-    throw UsageError("'" + std::string(argument) +
-                     "' holds a \", which no name can: a quoted name that ends in \\ takes the "
-                     "quote after it for part of the name; write \"Wyniki 2\" or \"Wyniki 2\\\\\"");
+    throw UsageError(filled(_("'%s' holds a \", which no name can: a quoted name that ends in \\ "
+                              "takes the quote after it for part of the name; write \"Wyniki 2\" "
+                              "or \"Wyniki 2\\\\\""),
+                            {argument}));
   }
   // Help is asked for as Windows' own commands are asked; any other word is a file's name.
   for (const std::string_view argument : arguments) {
@@ -215,34 +216,30 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     }
     const std::string_view value = optarg != nullptr ? optarg : "";
     if ((id == 'i' || id == 'o') && value.empty()) {
-      throw UsageError("option '--" + std::string(findOption(id)->long_name) +
-                       "' was given an empty name");
+      throw UsageError(
+          filled(_("option '--%s' was given an empty name"), {findOption(id)->long_name}));
     }
     apply(command, id, value);
     count_given = count_given || id == 'n';
     all_given = all_given || id == 'a';
     input_given = input_given || id == 'i';
   }
-  if (count_given && all_given) throw UsageError("--count and --all exclude each other");
+  if (count_given && all_given) throw UsageError(_("--count and --all exclude each other"));
   if (optind < argv.count() - 1) {
-    throw UsageError("extra operand '" + std::string(argv.data()[optind + 1]) + "'");
+    throw UsageError(filled(_("extra operand '%s'"), {argv.data()[optind + 1]}));
   }
   if (optind == argv.count() - 1) {
     const std::string_view operand = argv.data()[optind];
     if (input_given) {
-      throw UsageError("two lists named: '" + command.settings.input + "' (--input) and '" +
-                       std::string(operand) + "'; name one");
+      throw UsageError(filled(_("two lists named: '%s' (--input) and '%s'; name one"),
+                              {command.settings.input, operand}));
     }
-    if (operand.empty()) throw UsageError("the list was given an empty name");
+    if (operand.empty()) throw UsageError(_("the list was given an empty name"));
     command.settings.input = operand;
   }
   return command;
 }
 
-std::string helpText() {
-  std::string text(kHelpBeforeDefaultList);
-  text.append(kDefaultList).append(kHelp).append(kFullDocumentation);
-  return text;
-}
+std::string helpText() { return filled(_(kHelp), {kDefaultList}) + _(kFullDocumentation); }
 
 std::span<const OptionSpec> optionTable() { return kOptions; }

@@ -1,7 +1,6 @@
 #include "run/program.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "run/report.hpp"
 #include "run/run.hpp"
 #include "scan/scan_paths.hpp"
+#include "text/translation.hpp"
 
 namespace {
 
@@ -21,16 +21,15 @@ constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
-constexpr std::string_view kVersion =
-    "klasyfikator " KLASYFIKATOR_VERSION
-    "\n"
-    "Copyright (C) 2026 the klasyfikator developers.\n"
-    "License MIT: <https://opensource.org/license/mit>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+// What --version prints after the program's name and version.
+constexpr const char* kVersionNotes =
+    N_("Copyright (C) 2026 the klasyfikator developers.\n"
+       "License MIT: <https://opensource.org/license/mit>.\n"
+       "This is free software: you are free to change and redistribute it.\n"
+       "There is NO WARRANTY, to the extent permitted by law.\n");
 
 // What a summary that can't be printed leaves true.
-constexpr std::string_view kResultsStand = "; the results were written all the same";
+constexpr const char* kResultsStand = N_("; the results were written all the same");
 
 // One run of the program: the command line it obeys and where it tells of it.
 class Program {
@@ -45,7 +44,7 @@ class Program {
   void tellOfAListNotOpened(const ListNotOpened& failure, const CommandLine& command);
   void tellOfAFolderNotWritable(const FolderNotWritable& failure, const CommandLine& command);
   void printLines(const std::vector<std::string>& lines);
-  int print(std::string_view text, std::string_view aftermath = "");
+  int print(std::string_view text, const char* aftermath = "");
 
   const ProgramSurroundings& at_;
   bool own_window_ = false;  // the window closes with the program, which waits for Enter
@@ -71,22 +70,24 @@ RunSettings inFullPaths(RunSettings settings) {
   return settings;
 }
 
-// Returns "1 numeral" or "N numerals".
-std::string numerals(std::uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " numeral" : " numerals");
-}
-
 // Returns what a window of its own shows after a run that `settings` asked for: which list was
 // classified and what each result holds, every file by its full path.
 std::string windowReport(const Classification& result, const RunSettings& settings) {
-  const std::string folder = platform::pathText(settings.output_folder);
   const Tally& tally = result.tally;
-  return "Classified " + numerals(tally.classified) + " from " + listName(settings.input) +
-         "\nResults written to " + folder + ":\n  przez2.txt  " + numerals(tally.even) +
-         " of even value\n  przez8.txt  " + numerals(tally.divisible_by_8) +
-         " of a value divisible by 8\n  maxmin.txt  the positions of the smallest (" +
-         std::to_string(result.smallest.position) + ") and the largest value (" +
-         std::to_string(result.largest.position) + ")\n";
+  return filled(translatedPlural("Classified %s numeral of the list %s\n",
+                                 "Classified %s numerals of the list %s\n", tally.classified),
+                {std::to_string(tally.classified), listName(settings.input)}) +
+         filled(_("Results written to %s:\n"), {platform::pathText(settings.output_folder)}) +
+         "  przez2.txt  " +
+         countOf("%s numeral of even value", "%s numerals of even value", tally.even) +
+         "\n  przez8.txt  " +
+         countOf("%s numeral of a value divisible by 8", "%s numerals of a value divisible by 8",
+                 tally.divisible_by_8) +
+         "\n  maxmin.txt  " +
+         filled(
+             _("the positions of the smallest (%s) and the largest value (%s)"),
+             {std::to_string(result.smallest.position), std::to_string(result.largest.position)}) +
+         "\n";
 }
 
 int Program::obey(const std::vector<std::string>& arguments) {
@@ -95,7 +96,7 @@ int Program::obey(const std::vector<std::string>& arguments) {
     command = parseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
   } catch (const UsageError& error) {
     at_.errors << "klasyfikator: " << error.what() << '\n'
-               << "Try 'klasyfikator --help' for more information.\n";
+               << _("Try 'klasyfikator --help' for more information.\n");
     own_window_ = windowWaits(at_.console, windowWait(at_.wait_asked, false));
     if (own_window_) waitForEnter(at_.input, at_.errors);
     return kUsageError;
@@ -107,7 +108,7 @@ int Program::obey(const std::vector<std::string>& arguments) {
       status = print(helpText());
       break;
     case CommandLine::Action::kShowVersion:
-      status = print(kVersion);
+      status = print("klasyfikator " KLASYFIKATOR_VERSION "\n" + std::string(_(kVersionNotes)));
       break;
     case CommandLine::Action::kClassify:
       status = classifyAndReport(command);
@@ -135,7 +136,7 @@ int Program::classifyAndReport(const CommandLine& command) {
       case CommandLine::Summary::kText:
         return print(summary(result), kResultsStand);
       case CommandLine::Summary::kJson:
-        return print(summaryJson(result, list), kResultsStand);
+        return print(summaryJson(result, listNameInJson(settings.input)), kResultsStand);
       case CommandLine::Summary::kNone:
         break;
     }
@@ -164,23 +165,30 @@ void Program::tellOfAListNotOpened(const ListNotOpened& failure, const CommandLi
   doubled += ".txt";
   std::error_code ignored;
   if (std::filesystem::is_regular_file(doubled, ignored)) {
-    at_.errors << "klasyfikator: " << platform::pathText(list.parent_path())
-               << " holds a file named " << platform::pathText(doubled.filename())
-               << " (Explorer hides its last .txt); rename it "
-               << platform::pathText(list.filename()) << '\n';
+    at_.errors << "klasyfikator: "
+               << filled(
+                      _("%s holds a file named %s, whose name ends in .txt twice (Explorer, "
+                        "which hides the last .txt, shows it as %s); rename it so that its "
+                        "whole name is %s\n"),
+                      {platform::pathText(list.parent_path()),
+                       platform::pathText(doubled.filename()), platform::pathText(list.filename()),
+                       platform::pathText(list.filename())});
     return;
   }
   if (command.settings.input != kDefaultList) return;
   if (!own_window_) {
-    at_.errors << "klasyfikator: with no list named, the list is " << kDefaultList
-               << "; name another with -i FILE or as an argument (see 'klasyfikator --help')\n";
+    at_.errors << "klasyfikator: "
+               << filled(_("with no list named, the list is %s; name another with -i FILE or "
+                           "as an argument (see 'klasyfikator --help')\n"),
+                         {kDefaultList});
   } else if (std::filesystem::is_directory(list.parent_path(), ignored)) {
-    at_.errors << "klasyfikator: save the list in that folder as liczby.txt and start "
-                  "klasyfikator again\n";
+    at_.errors << "klasyfikator: "
+               << _("save the list in that folder as liczby.txt and start klasyfikator again\n");
   } else {
-    at_.errors << "klasyfikator: make a folder named Dane_PR2 in "
-               << platform::pathText(list.parent_path().parent_path())
-               << ", save the list in it as liczby.txt and start klasyfikator again\n";
+    at_.errors << "klasyfikator: "
+               << filled(_("make a folder named Dane_PR2 in %s, save the list in it as "
+                           "liczby.txt and start klasyfikator again\n"),
+                         {platform::pathText(list.parent_path().parent_path())});
   }
 }
 
@@ -190,8 +198,9 @@ void Program::tellOfAFolderNotWritable(const FolderNotWritable& failure,
                                        const CommandLine& command) {
   at_.errors << "klasyfikator: " << failure.what() << '\n';
   if (!command.settings.output_folder.empty()) return;
-  at_.errors << "klasyfikator: the results are written into the working folder; name another "
-                "with -o DIR (see 'klasyfikator --help')\n";
+  at_.errors << "klasyfikator: "
+             << _("the results are written into the working folder; name another with -o DIR "
+                  "(see 'klasyfikator --help')\n");
 }
 
 void Program::printLines(const std::vector<std::string>& lines) {
@@ -200,13 +209,14 @@ void Program::printLines(const std::vector<std::string>& lines) {
 
 // Writes `text` to the output; returns the exit status that its success deserves. A failure is
 // told with `aftermath` after its reason.
-int Program::print(std::string_view text, std::string_view aftermath) {
+int Program::print(std::string_view text, const char* aftermath) {
   errno = 0;
   at_.output << text << std::flush;
   if (at_.output) return kSuccess;
   const int error = errno;
-  at_.errors << "klasyfikator: standard output: "
-             << (error != 0 ? std::strerror(error) : "write error") << aftermath << '\n';
+  at_.errors << "klasyfikator: " << _("standard output") << ": "
+             << (error != 0 ? platform::describeError(error) : _("write error"))
+             << (*aftermath != '\0' ? _(aftermath) : "") << '\n';
   return kFailure;
 }
 

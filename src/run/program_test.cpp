@@ -42,7 +42,7 @@ TEST(ProgramInItsOwnWindow, SaysWhatItWroteWhereAndWaits) {
   ProgramInFolder run(folder, {}, kDoubleClicked);
   EXPECT_EQ(run.status, 0) << run.errors.str();
   EXPECT_EQ(run.output.str(),
-            "Classified 4 numerals from " + fullPathOf(folder / "Dane_PR2" / "liczby.txt") +
+            "Classified 4 numerals of the list " + fullPathOf(folder / "Dane_PR2" / "liczby.txt") +
                 "\nResults written to " + fullPathOf(folder.path()) +
                 ":\n"
                 "  przez2.txt  2 numerals of even value\n"
@@ -67,9 +67,10 @@ TEST(ProgramInItsOwnWindow, NamesAMissingListByItsFullPathAndSaysWhereToPutIt) {
       {"an empty folder", "Dane_PR2/",
        "save the list in that folder as liczby.txt and start klasyfikator again"},
       {"the list saved with its extension typed in", "Dane_PR2/liczby.txt.txt",
-       fullPathOf(folder / "Dane_PR2") +
-           " holds a file named liczby.txt.txt (Explorer hides its last .txt); rename it "
-           "liczby.txt"},
+       fullPathOf(folder / "Dane_PR2") + " holds a file named liczby.txt.txt, whose name ends in "
+                                         ".txt twice (Explorer, which hides "
+                                         "the last .txt, shows it as liczby.txt); rename it so "
+                                         "that its whole name is liczby.txt"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(folder / "Dane_PR2");
@@ -92,8 +93,10 @@ TEST(ProgramFromAConsole, KeepsItsNamesAsGivenAndDoesntWait) {
   ProgramInFolder missing(folder, {"lista.txt"}, kFromAConsole);
   EXPECT_EQ(missing.errors.str(), "klasyfikator: lista.txt: " + platform::describeError(ENOENT) +
                                       "\nklasyfikator: " + fullPathOf(folder.path()) +
-                                      " holds a file named lista.txt.txt (Explorer hides its "
-                                      "last .txt); rename it lista.txt\n");
+                                      " holds a file named lista.txt.txt, whose name ends in "
+                                      ".txt twice (Explorer, which hides the last .txt, shows "
+                                      "it as lista.txt); rename it so that its whole name is "
+                                      "lista.txt\n");
   ProgramInFolder found(folder, {"-a", "lista.txt.txt"}, kFromAConsole);
   EXPECT_EQ(found.status, 0);
   EXPECT_EQ(found.output.str() + found.errors.str(), "");

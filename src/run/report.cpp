@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "text/display_text.hpp"
+#include "text/translation.hpp"
 
 namespace {
 
@@ -14,9 +15,10 @@ struct Extreme {
   const ExtremeNumeral* where;
 };
 
-// A figure of the summary, as the text labels it and as the JSON names it.
+// A figure of the summary, as the text labels it (in English, translated when shown) and as the
+// JSON names it.
 struct Figure {
-  std::string_view label;
+  const char* label;
   std::string_view key;
   std::variant<std::uint64_t, Extreme> value;
 };
@@ -25,27 +27,36 @@ struct Figure {
 std::vector<Figure> figuresOf(const Classification& result) {
   const Tally& tally = result.tally;
   return {
-      {"numerals classified", "numerals_classified", tally.classified},
-      {"even value", "even_value", tally.even},
-      {"value divisible by 8", "value_divisible_by_8", tally.divisible_by_8},
-      {"smallest value", "smallest", Extreme{tally.smallest, &result.smallest}},
-      {"largest value", "largest", Extreme{tally.largest, &result.largest}},
-      {"more 0s than other characters", "more_zeros_than_other_characters", tally.more_zeros},
-      {"holding bytes other than 0 and 1", "holding_bytes_other_than_0_and_1",
+      {N_("numerals classified"), "numerals_classified", tally.classified},
+      {N_("even value"), "even_value", tally.even},
+      {N_("value divisible by 8"), "value_divisible_by_8", tally.divisible_by_8},
+      {N_("smallest value"), "smallest", Extreme{tally.smallest, &result.smallest}},
+      {N_("largest value"), "largest", Extreme{tally.largest, &result.largest}},
+      {N_("more 0s than other characters"), "more_zeros_than_other_characters", tally.more_zeros},
+      {N_("holding bytes other than 0 and 1"), "holding_bytes_other_than_0_and_1",
        tally.holding_other_bytes},
-      {"longer than 32 digits", "longer_than_32_digits", tally.longer_than_32},
+      {N_("longer than 32 digits"), "longer_than_32_digits", tally.longer_than_32},
   };
 }
 
-// Returns "1st", "2nd", "3rd", "4th", ..., "11th", ..., "21st", ...
+// Returns "1st", "2nd", "3rd", "4th", ..., "11th", ..., "21st", ..., as the language writes them.
 std::string ordinal(std::uint64_t n) {
   const std::uint64_t last_two = n % 100;
-  const char* suffix = last_two >= 11 && last_two <= 13 ? "th"
-                       : n % 10 == 1                    ? "st"
-                       : n % 10 == 2                    ? "nd"
-                       : n % 10 == 3                    ? "rd"
-                                                        : "th";
-  return std::to_string(n) + suffix;
+  // TRANSLATORS: ordinal numbers, as in "the 21st numeral"; %s is the number.
+  const char* pattern = last_two >= 11 && last_two <= 13 ? N_("%sth")
+                        : n % 10 == 1                    ? N_("%sst")
+                        : n % 10 == 2                    ? N_("%snd")
+                        : n % 10 == 3                    ? N_("%srd")
+                                                         : N_("%sth");
+  return filled(_(pattern), {std::to_string(n)});
+}
+
+// Returns `text` and after it as many spaces as make it `width` characters wide, or `text` alone
+// when it is as wide: the characters of UTF-8 counted, not its bytes.
+std::string paddedTo(std::string_view text, std::size_t width) {
+  std::size_t characters = 0;
+  for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
+  return std::string(text) + std::string(width > characters ? width - characters : 0, ' ');
 }
 
 std::string extremeJson(const Extreme& extreme) {
@@ -70,27 +81,29 @@ std::string otherByteReason(const OtherByte& other) {
   const std::string shown = other.byte == '\''
                                 ? std::string("\\x27")
                                 : escapedBytes(std::string(1, static_cast<char>(other.byte)));
-  return "the " + ordinal(other.position + 1) + " numeral (position " +
-         std::to_string(other.position) + ") holds '" + shown + "'";
+  return filled(_("the %s numeral (position %s) holds '%s'"),
+                {ordinal(other.position + 1), std::to_string(other.position), shown});
 }
 
 std::string shortListReason(const Classification& result, std::uint64_t limit) {
-  return "found " + std::to_string(result.tally.classified) + " of the " + std::to_string(limit) +
-         " numerals expected";
+  return filled(translatedPlural("found %s of the %s numeral expected",
+                                 "found %s of the %s numerals expected", limit),
+                {std::to_string(result.tally.classified), std::to_string(limit)});
 }
 
 std::vector<std::string> otherByteNotices(const Classification& result, std::string_view list) {
   std::vector<std::string> notices;
   const std::string name = quotedFileName(list);
   for (const OtherByte& other : result.first_other_bytes) {
-    notices.push_back(name + placeSuffix(other.place) + ": warning: " + otherByteReason(other) +
-                      ", counted as 0");
+    notices.push_back(filled(_("%s: warning: %s, counted as 0"),
+                             {name + placeSuffix(other.place), otherByteReason(other)}));
   }
   if (const std::uint64_t more = result.tally.holding_other_bytes - result.first_other_bytes.size();
       more > 0) {
-    notices.push_back(name + ": warning: " + std::to_string(more) +
-                      (more == 1 ? " more numeral holds" : " more numerals hold") +
-                      " bytes other than 0 and 1");
+    notices.push_back(
+        filled(_("%s: warning: %s"),
+               {name, countOf("%s more numeral holds bytes other than 0 and 1",
+                              "%s more numerals hold bytes other than 0 and 1", more)}));
   }
   return notices;
 }
@@ -100,11 +113,18 @@ std::vector<std::string> runNotices(const Classification& result, std::string_vi
   std::vector<std::string> notices = otherByteNotices(result, list);
   const std::string name = quotedFileName(list);
   if (limit && result.tally.classified < *limit) {
-    notices.push_back(name + ": warning: " + shortListReason(result, *limit) +
-                      "; --all classifies every numeral, -n N sets how many");
+    notices.push_back(
+        filled(_("%s: warning: %s; --all classifies every numeral, -n N sets how many"),
+               {name, shortListReason(result, *limit)}));
   } else if (limit_is_default && result.list_goes_on) {
-    notices.push_back(name + ": note: classified the first " + std::to_string(*limit) +
-                      " numerals only; the list holds more (--all classifies every one)");
+    notices.push_back(
+        filled(translatedPlural(
+                   "%s: note: classified the first %s numeral only; the list holds more (--all "
+                   "classifies every one)",
+                   "%s: note: classified the first %s numerals only; the list holds more (--all "
+                   "classifies every one)",
+                   *limit),
+               {name, std::to_string(*limit)}));
   }
   return notices;
 }
@@ -112,15 +132,18 @@ std::vector<std::string> runNotices(const Classification& result, std::string_vi
 std::string summary(const Classification& result) {
   std::ostringstream out;
   for (const Figure& figure : figuresOf(result)) {
-    out << std::left << std::setw(32) << figure.label << std::right << std::setw(20);
+    out << paddedTo(_(figure.label), 32) << std::setw(20);
     if (const auto* count = std::get_if<std::uint64_t>(&figure.value)) {
       out << *count << '\n';
       continue;
     }
     const Extreme& extreme = std::get<Extreme>(figure.value);
     const NumeralExcerpt& numeral = extreme.where->numeral;
-    out << extreme.value << "\n  at position " << extreme.where->position << ": "
-        << shownShortened(numeral.head, numeral.tail, numeral.length, kShownNumeralWidth) << '\n';
+    out << extreme.value << "\n  "
+        << filled(_("at position %s: %s"),
+                  {std::to_string(extreme.where->position),
+                   shownShortened(numeral.head, numeral.tail, numeral.length, kShownNumeralWidth)})
+        << '\n';
   }
   return out.str();
 }

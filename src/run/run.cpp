@@ -11,6 +11,7 @@
 #include "platform/platform.hpp"
 #include "results/result_set.hpp"
 #include "run/report.hpp"
+#include "text/translation.hpp"
 
 namespace {
 
@@ -29,16 +30,16 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
   const std::string list = listName(settings.input);
   if (!result.first_other_bytes.empty()) {
     const OtherByte& first = result.first_other_bytes.front();
-    throw StrictRefusal(
-        FileError(list,
-                  otherByteReason(first) + ", which is not a binary digit; no file was changed",
-                  placeSuffix(first.place)),
-        result);
+    throw StrictRefusal(FileError(list,
+                                  filled(_("%s, which is not a binary digit; no file was changed"),
+                                         {otherByteReason(first)}),
+                                  placeSuffix(first.place)),
+                        result);
   }
   if (settings.limit && result.tally.classified < *settings.limit) {
-    throw StrictRefusal(
-        FileError(list, shortListReason(result, *settings.limit) + "; no file was changed"),
-        result);
+    throw StrictRefusal(FileError(list, filled(_("%s; no file was changed"),
+                                               {shortListReason(result, *settings.limit)})),
+                        result);
   }
 }
 
@@ -58,7 +59,7 @@ Classification runClassification(const RunSettings& settings) {
   BufferedWriter przez2(results.file(kPrzez2));
   BufferedWriter przez8(results.file(kPrzez8));
   Classification result = classify(reader, settings.scan_path, przez2, przez8, settings.limit);
-  if (result.tally.classified == 0) throw FileError(list.name(), "no numerals in the list");
+  if (result.tally.classified == 0) throw FileError(list.name(), _("no numerals in the list"));
   if (settings.strict) requireStrictlyValid(result, settings);
   przez2.finish();
   przez8.finish();

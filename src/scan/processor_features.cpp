@@ -8,6 +8,8 @@
 #include <cpuid.h>
 #endif
 
+#include "text/translation.hpp"
+
 namespace {
 
 constexpr struct {
@@ -31,8 +33,8 @@ constexpr struct {
     {Feature::kAvx512vbmi2, "avx512vbmi2"},
     {Feature::kFma, "fma"},
     {Feature::kF16c, "f16c"},
-    {Feature::kSystemSavesYmm, "system support for the 256-bit registers"},
-    {Feature::kSystemSavesZmm, "system support for the 512-bit registers"},
+    {Feature::kSystemSavesYmm, N_("system support for the 256-bit registers")},
+    {Feature::kSystemSavesZmm, N_("system support for the 512-bit registers")},
 };
 
 // A bit of a CPUID register, and the feature it reports.
@@ -116,7 +118,7 @@ std::string featureNames(FeatureSet set) {
   for (const auto& entry : kNames) {
     if (!set.holds(entry.feature)) continue;
     if (!names.empty()) names += ", ";
-    names += entry.name;
+    names += _(entry.name);
   }
   return names;
 }

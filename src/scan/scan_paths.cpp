@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/display_text.hpp"
+#include "text/translation.hpp"
 
 namespace {
 
@@ -49,10 +50,13 @@ ScanPath chooseScanPath(const std::optional<std::string>& asked, FeatureSet feat
       if (path == target.path) return path;
     }
     const FeatureSet missing = target.needs.without(features);
-    throw ScanPathError("KLASYFIKATOR_SCAN=" + *asked + ": this processor can't scan that way" +
-                        (missing == FeatureSet{} ? std::string(" (not built for it)")
-                                                 : " (it lacks " + featureNames(missing) + ")"));
+    throw ScanPathError(
+        "KLASYFIKATOR_SCAN=" + *asked + ": " +
+        (missing == FeatureSet{}
+             ? std::string(_("this processor can't scan that way (not built for it)"))
+             : filled(_("this processor can't scan that way (it lacks %s)"),
+                      {featureNames(missing)})));
   }
-  throw ScanPathError("KLASYFIKATOR_SCAN=" + escapedBytes(*asked) +
-                      ": no such way of scanning (known: " + knownNames() + ")");
+  throw ScanPathError("KLASYFIKATOR_SCAN=" + escapedBytes(*asked) + ": " +
+                      filled(_("no such way of scanning (known: %s)"), {knownNames()}));
 }
