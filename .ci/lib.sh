@@ -162,15 +162,24 @@ check_install() {
   local prefix
   prefix=$(mktemp -d)
   cmake --install "$1" --prefix "$prefix"
-  for file in bin/klasyfikator share/man/man1/klasyfikator.1.gz share/doc/klasyfikator/README.md \
-    share/doc/klasyfikator/copyright share/bash-completion/completions/klasyfikator; do
+  for file in bin/klasyfikator share/man/man1/klasyfikator.1.gz share/man/pl/man1/klasyfikator.1.gz \
+    share/doc/klasyfikator/README.md \
+    share/doc/klasyfikator/copyright share/bash-completion/completions/klasyfikator \
+    share/locale/pl/LC_MESSAGES/klasyfikator.mo; do
     [[ -f $prefix/$file ]] || fail "cmake --install did not install $file"
   done
+  LC_ALL=pl_PL.UTF-8 "$prefix/bin/klasyfikator" --help | holds '^Użycie: klasyfikator' ||
+    fail "the installed program does not find its Polish catalogue"
   file "$prefix/bin/klasyfikator" | holds ', stripped' || fail "cmake --install installed an unstripped program"
   "$prefix/bin/klasyfikator" --version
-  local warnings
-  warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || fail "the man page draws warnings: $warnings"
+  local warnings page
+  for page in man1 pl/man1; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/$page/klasyfikator.1.gz" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "the man page in $page draws warnings: $warnings"
+  done
+  LC_ALL=pl_PL.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/pl/man1/klasyfikator.1.gz" 2>/dev/null |
+    holds -F "$prefix/share/doc/klasyfikator" ||
+    fail "the Polish man page's ZOBACZ TAKŻE does not name where the README was installed"
   ! MANWIDTH=80 man -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>/dev/null | holds -- '-‐\|[a-z]‐[a-z]*-' ||
     fail "the man page hyphenates words"
   MANWIDTH=80 man -l "$prefix/share/man/man1/klasyfikator.1.gz" 2>/dev/null | holds -F "$prefix/share/doc/klasyfikator" ||
@@ -179,8 +188,8 @@ check_install() {
     COMP_WORDS=(klasyfikator --su); COMP_CWORD=1; _klasyfikator && [[ \${COMPREPLY[*]} == --summary ]]" ||
     fail "the bash completion does not complete --su"
   rm -rf "$prefix"
-  echo "installed bin/klasyfikator stripped, its man page, README, copyright and bash completion;" \
-    "the man page renders cleanly, unhyphenated, its SEE ALSO naming the prefix"
+  echo "installed bin/klasyfikator stripped, its man pages (English, Polish), README, copyright and bash completion;" \
+    "the man page renders cleanly, unhyphenated, its SEE ALSO naming the prefix; Polish found"
 }
 
 # Checks what each package holds, runs the .deb's program on the example list, and checks that
@@ -193,11 +202,14 @@ check_packages() {
   local zip=$folder/klasyfikator-$version-win32.zip
   dpkg-deb --info "$deb" | holds 'Depends: libc6' || fail "$deb has no dependencies"
   expect_entries "$deb" "$(dpkg-deb --contents "$deb" | awk '{ print $6 }')" \
-    ./usr/bin/klasyfikator ./usr/share/man/man1/klasyfikator.1.gz \
+    ./usr/bin/klasyfikator ./usr/share/man/man1/klasyfikator.1.gz ./usr/share/man/pl/man1/klasyfikator.1.gz \
     ./usr/share/doc/klasyfikator/README.md ./usr/share/doc/klasyfikator/copyright \
-    ./usr/share/doc/klasyfikator/changelog.gz ./usr/share/bash-completion/completions/klasyfikator
+    ./usr/share/doc/klasyfikator/changelog.gz ./usr/share/bash-completion/completions/klasyfikator \
+    ./usr/share/locale/pl/LC_MESSAGES/klasyfikator.mo
   expect_entries "$tgz" "$(tar tzf "$tgz")" klasyfikator-$version-Linux/bin/klasyfikator \
     klasyfikator-$version-Linux/share/man/man1/klasyfikator.1.gz \
+    klasyfikator-$version-Linux/share/man/pl/man1/klasyfikator.1.gz \
+    klasyfikator-$version-Linux/share/locale/pl/LC_MESSAGES/klasyfikator.mo \
     klasyfikator-$version-Linux/share/doc/klasyfikator/copyright
   expect_entries "$zip" "$(unzip -Z1 "$zip")" klasyfikator-$version-win32/klasyfikator.exe \
     klasyfikator-$version-win32/README.txt klasyfikator-$version-win32/CZYTAJ.txt \
@@ -224,6 +236,8 @@ check_packages() {
   ! objdump -T "$static" >/dev/null 2>&1 || [[ -z $(objdump -T "$static" | grep GLIBC_) ]] ||
     fail "the .tar.gz's program asks for versions of the C library: $(objdump -T "$static" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)"
   same_results_as_native "$static"
+  LC_ALL=pl_PL.UTF-8 "$static" --help | holds '^Użycie: klasyfikator' ||
+    fail "the .tar.gz's program, unpacked elsewhere, does not find its Polish catalogue"
   echo "the .tar.gz's program is linked statically (no C library version asked for) and gives the native results"
   # Each man page sends the reader to the README where that package puts it.
   zcat "$unpacked/deb/usr/share/man/man1/klasyfikator.1.gz" | holds -F '/usr/share/doc/klasyfikator' ||

@@ -1,6 +1,7 @@
 # Checks that the program's --help, the man page, the README, the Windows READMEs and the bash
 # completion list the same options, short and long, and that each Windows README, read in
 # Notepad, fits in 80 columns. Called with -DPROGRAM=<program> -DMAN_PAGE=<page>
+# -DPOLISH_MAN_PAGE=<Polish page>
 # -DREADME=<README.md> -DWINDOWS_README=<README-windows.txt>
 # -DPOLISH_WINDOWS_README=<CZYTAJ-windows.txt> -DCOMPLETION=<completion script>.
 cmake_policy(VERSION 3.25)
@@ -9,11 +10,12 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
 endif()
 # Each document that must name every option, by the variable that holds its path.
-set(documents MAN_PAGE README WINDOWS_README POLISH_WINDOWS_README)
+set(documents MAN_PAGE POLISH_MAN_PAGE README WINDOWS_README POLISH_WINDOWS_README)
 foreach(document IN LISTS documents)
   file(READ ${${document}} text_${document})
 endforeach()
 string(REPLACE "\\-" "-" text_MAN_PAGE "${text_MAN_PAGE}")
+string(REPLACE "\\-" "-" text_POLISH_MAN_PAGE "${text_POLISH_MAN_PAGE}")
 foreach(document IN ITEMS WINDOWS_README POLISH_WINDOWS_README)
   file(STRINGS ${${document}} lines ENCODING UTF-8)
   foreach(line IN LISTS lines)

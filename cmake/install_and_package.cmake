@@ -5,6 +5,7 @@ include(GNUInstallDirs)
 # The man page as the tests read it; the one installed is made as it is installed (below), so that
 # its SEE ALSO names the README where that prefix puts it.
 configure_file(doc/klasyfikator.1.in klasyfikator.1 @ONLY)
+configure_file(doc/klasyfikator.pl.1.in klasyfikator.pl.1 @ONLY)
 # The changelog, gzipped with neither name nor time stamp inside, as Debian wants it.
 add_custom_command(OUTPUT changelog.gz
   COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/doc/debian/changelog > changelog.gz
@@ -38,20 +39,26 @@ else()
     set(PROJECT_VERSION ${PROJECT_VERSION})
     if(CMAKE_INSTALL_PREFIX STREQUAL \"/\" OR CMAKE_INSTALL_PREFIX STREQUAL \"\")
       set(CMAKE_INSTALL_FULL_DOCDIR \"${CMAKE_INSTALL_DOCDIR} in the folder that holds bin/klasyfikator\")
+      set(KLASYFIKATOR_DOC_PLACE_PL \"${CMAKE_INSTALL_DOCDIR} w folderze, w którym jest bin/klasyfikator\")
     else()
       set(CMAKE_INSTALL_FULL_DOCDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+      set(KLASYFIKATOR_DOC_PLACE_PL \"\${CMAKE_INSTALL_FULL_DOCDIR}\")
     endif()
-    configure_file(${CMAKE_SOURCE_DIR}/doc/klasyfikator.1.in
-                   ${CMAKE_BINARY_DIR}/installed/klasyfikator.1 @ONLY)
-    execute_process(COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/installed/klasyfikator.1
-                    COMMAND_ERROR_IS_FATAL ANY)
-    file(INSTALL ${CMAKE_BINARY_DIR}/installed/klasyfikator.1.gz
-         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")")
-  # The licence is in the copyright file, as Debian wants it.
+    foreach(page IN ITEMS klasyfikator klasyfikator.pl)
+      configure_file(${CMAKE_SOURCE_DIR}/doc/\${page}.1.in
+                     ${CMAKE_BINARY_DIR}/installed/\${page}/klasyfikator.1 @ONLY)
+      execute_process(COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/installed/\${page}/klasyfikator.1
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+    file(INSTALL ${CMAKE_BINARY_DIR}/installed/klasyfikator/klasyfikator.1.gz
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+    file(INSTALL ${CMAKE_BINARY_DIR}/installed/klasyfikator.pl/klasyfikator.1.gz
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/pl/man1\")")
   if(KLASYFIKATOR_POLISH_CATALOGUE)
     install(FILES ${KLASYFIKATOR_POLISH_CATALOGUE}
             DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/pl/LC_MESSAGES)
   endif()
+  # The licence is in the copyright file, as Debian wants it.
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES doc/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
