@@ -17,6 +17,7 @@
 #include "numerals/binary_numerals.hpp"
 #include "platform/platform.hpp"
 #include "scan/block_scan.hpp"
+#include "text/display_text.hpp"
 
 namespace {
 
@@ -27,8 +28,8 @@ void require(bool condition) {
 // A numeral of the list, and its first byte other than a binary digit and where it stands.
 struct Reference {
   std::string text;
-  TextPlace other_place;  // line 0: none
-  unsigned char other_byte = 0;
+  TextPlace other_place;     // line 0: none
+  std::size_t other_at = 0;  // where in the text its first other byte stands
 };
 
 // The list's numerals, split the plain way, after a byte-order mark at the start.
@@ -38,22 +39,22 @@ std::vector<Reference> numeralsOf(std::string_view list) {
   std::string current;
   TextPlace place;
   TextPlace other{0, 0};
-  unsigned char other_byte = 0;
+  std::size_t other_at = 0;
   for (const char c : list) {
     if (std::isspace(static_cast<unsigned char>(c)) != 0) {
-      if (!current.empty()) numerals.push_back({current, other, other_byte});
+      if (!current.empty()) numerals.push_back({current, other, other_at});
       current.clear();
       other = {0, 0};
     } else {
       if (c != '0' && c != '1' && other.line == 0) {
         other = place;
-        other_byte = static_cast<unsigned char>(c);
+        other_at = current.size();
       }
       current += c;
     }
     place = c == '\n' ? TextPlace{place.line + 1, 1} : TextPlace{place.line, place.column + 1};
   }
-  if (!current.empty()) numerals.push_back({current, other, other_byte});
+  if (!current.empty()) numerals.push_back({current, other, other_at});
   return numerals;
 }
 
@@ -101,7 +102,9 @@ void requireReference(const Classification& result, const std::string& przez2,
     if (numeral.other_place.line == 0) continue;
     ++expected.holding_other_bytes;
     if (expected.first_other_bytes.size() < kNotedOtherNumerals) {
-      expected.first_other_bytes.push_back({numeral.other_byte, position, numeral.other_place});
+      expected.first_other_bytes.push_back(
+          {std::string(characterAt(numeral.text, numeral.other_at)), position,
+           numeral.other_place});
     }
   }
   const Tally& tally = result.tally;

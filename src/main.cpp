@@ -11,11 +11,13 @@ int main(int argc, char** argv) {
   platform::keepStandardStreamsOpen();
   platform::speakTheUsersLanguage();
   platform::writeConsolesInUnicode();
-  const ProgramSurroundings surroundings{std::cin,
-                                         std::cout,
-                                         std::cerr,
-                                         platform::consoleFacts(),
-                                         std::getenv("KLASYFIKATOR_WAIT"),
-                                         std::getenv("KLASYFIKATOR_SCAN")};
+  const ProgramSurroundings surroundings{
+      std::cin,
+      std::cout,
+      std::cerr,
+      platform::consoleFacts(),
+      std::getenv("KLASYFIKATOR_WAIT"),
+      std::getenv("KLASYFIKATOR_SCAN"),
+      platform::terminalTakesUtf8() ? Letters::kShown : Letters::kEscaped};
   return runProgram(platform::commandLineArguments(argc, argv), surroundings);
 }

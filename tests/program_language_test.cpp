@@ -140,6 +140,35 @@ TEST_F(ProgramLanguage, CountsTakeTheFormsThatPolishGivesThem) {
   }
 }
 
+TEST_F(ProgramLanguage, ShowsLettersAsLettersWhereTheTerminalTakesUtf8) {
+  ScratchFolder folder;
+  writeFile(folder / "lista.txt",
+            "1ą0 1\x1b"
+            "0 1\xff"
+            "0\n");
+  const struct {
+    const char* locale;
+    std::string letter;   // as the warning shows it
+    std::string numeral;  // as the summary shows it
+  } cases[] = {
+#ifndef _WIN32
+      // Bytes beyond ASCII escaped, as the terminal may show them wrong.
+      {"C", "\\xc4", "1\\xc4\\x850"},
+      {"C.UTF-8", "ą", "1ą0"},
+#endif
+      {kPolish, "ą", "1ą0"},  // on Windows always: the console gets UTF-16
+  };
+  for (const auto& c : cases) {
+    const std::string said = runIn(c.locale, folder, "-a -q -s lista.txt").out +
+                             runIn(c.locale, folder, "-a lista.txt").err;
+    EXPECT_NE(said.find("'" + c.letter + "'"), std::string::npos) << c.locale << ":\n" << said;
+    EXPECT_NE(said.find("'\\x1b'"), std::string::npos) << c.locale;
+    EXPECT_NE(said.find("'\\xff'"), std::string::npos) << c.locale;
+    EXPECT_NE(said.find(": " + c.numeral + "\n"), std::string::npos) << c.locale << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << c.locale;  // no byte of a terminal's
+  }
+}
+
 TEST_F(ProgramLanguage, PolishMessagesHoldNoEnglishSentence) {
   ScratchFolder folder;
   writeFile(folder / "lista.txt", "101\n1x0\n1000\n");

@@ -6,6 +6,7 @@
 #include "numerals/binary_numerals.hpp"
 #include "platform/platform.hpp"
 #include "scan/block_scan.hpp"
+#include "text/display_text.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ void noteFinds(Classification& result, const StretchFinds& finds, const Stretch&
   for (std::size_t i = 0; i < finds.holding_other_count; ++i) {
     const NoteworthyNumeral& numeral = finds.holding_other_bytes[i];
     const std::size_t at = numeral.start + firstOtherByteIn(text(numeral));
-    result.first_other_bytes.push_back({static_cast<unsigned char>(stretch.bytes[at]),
+    result.first_other_bytes.push_back({std::string(characterAt(text(numeral), at - numeral.start)),
                                         numeral.position, placeWithin(stretch, at)});
   }
 }
@@ -65,12 +66,14 @@ class NumeralInPieces {
   void add(const Stretch& stretch, std::size_t start, std::size_t size) {
     constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
     const std::string_view piece = stretch.bytes.substr(start, size);
+    std::size_t other = 0;  // where in the piece the bytes of its character go on
     if (!other_byte_) {
-      const std::size_t other = firstOtherByteIn(piece);
-      if (other < size) {
-        other_byte_ = OtherByte{static_cast<unsigned char>(piece[other]), 0,
-                                placeWithin(stretch, start + other)};
-      }
+      other = firstOtherByteIn(piece);
+      if (other < size) other_byte_ = OtherByte{"", 0, placeWithin(stretch, start + other)};
+    }
+    // The bytes from the first other one on, enough for the longest character of UTF-8.
+    if (other_byte_ && other_bytes_.size() < 4) {
+      other_bytes_.append(piece.substr(other, 4 - other_bytes_.size()));
     }
     length_ += size;
     zeros_ += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '0'));
@@ -92,7 +95,8 @@ class NumeralInPieces {
           result.largest = {position, excerpt()};
           break;
         case Standout::kHoldsOtherBytes:
-          result.first_other_bytes.push_back({other_byte_->byte, position, other_byte_->place});
+          result.first_other_bytes.push_back(
+              {std::string(characterAt(other_bytes_, 0)), position, other_byte_->place});
           break;
       }
     };
@@ -113,6 +117,7 @@ class NumeralInPieces {
   std::uint64_t length_ = 0;
   std::uint64_t zeros_ = 0;
   std::optional<OtherByte> other_byte_;  // the first, with its place
+  std::string other_bytes_;              // its first bytes, the first other one on
   std::string head_;                     // the first kExcerptBytes bytes
   std::string tail_;                     // the last kExcerptBytes bytes
 };

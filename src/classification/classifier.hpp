@@ -31,7 +31,7 @@ struct NumeralExcerpt {
 
 // The first byte of a numeral that is not a binary digit, and where it stands.
 struct OtherByte {
-  unsigned char byte = 0;
+  std::string character;       // the byte, or the whole UTF-8 character that it begins
   std::uint64_t position = 0;  // of the numeral that holds it
   TextPlace place;
 

@@ -11,6 +11,7 @@
 
 #include "scan/block_scan.hpp"
 #include "test_support.hpp"
+#include "text/display_text.hpp"
 
 // How a failed comparison shows a classification: found by argument-dependent lookup, so beside
 // it in the global namespace.
@@ -26,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const Classification& c) {
       << c.smallest.position << " " << c.smallest.numeral << ", largest " << t.largest << " at "
       << c.largest.position << " " << c.largest.numeral << ", other bytes";
   for (const OtherByte& other : c.first_other_bytes) {
-    out << " " << static_cast<int>(other.byte) << " of numeral " << other.position << " at "
+    out << " " << escapedBytes(other.character) << " of numeral " << other.position << " at "
         << other.place.line << ":" << other.place.column;
   }
   return out << ", list goes on " << c.list_goes_on << "}";
@@ -223,25 +224,34 @@ TEST(Classify, NotesTheFirstByteOtherThanABinaryDigitOfANumeralAndWhereItStands)
   const struct {
     std::string list;
     std::optional<std::uint64_t> limit;
-    unsigned char byte;
+    std::string character;  // the byte, or the whole UTF-8 character that it begins
     std::uint64_t position, line, column;
   } cases[] = {
-      {"1 10x0 2", std::nullopt, 'x', 1, 1, 5},
-      {"1\n0\n\n  11.1\r\n1O", std::nullopt, '.', 2, 4, 5},
+      {"1 10x0 2", std::nullopt, "x", 1, 1, 5},
+      {"1\n0\n\n  11.1\r\n1O", std::nullopt, ".", 2, 4, 5},
       {"\xef\xbb\xbf"
        "1 \xef\xbb\xbf",
-       std::nullopt, 0xef, 1, 1, 3},  // the mark takes no column
-      {std::string("0\n\x00", 3), std::nullopt, 0, 1, 2, 1},
-      {"11 " + std::string(30, '0') + "\x1b", std::nullopt, 0x1b, 1, 1, 34},  // across blocks
+       std::nullopt, "\xef\xbb\xbf", 1, 1, 3},  // the mark takes no column
+      {std::string("0\n\x00", 3), std::nullopt, std::string(1, '\0'), 1, 2, 1},
+      {"11 " + std::string(30, '0') + "\x1b", std::nullopt, "\x1b", 1, 1, 34},  // across blocks
       // More line feeds than a byte can count, in runs of every length around where the
       // counting is done 64 bytes at a time.
-      {std::string(5000, '\n') + "1x", std::nullopt, 'x', 0, 5001, 2},
-      {"1 " + std::string(16383, '\n') + "\n\r\n 1\xff", std::nullopt, 0xff, 1, 16386, 3},
+      {std::string(5000, '\n') + "1x", std::nullopt, "x", 0, 5001, 2},
+      {"1 " + std::string(16383, '\n') + "\n\r\n 1\xff", std::nullopt, "\xff", 1, 16386, 3},
+      // A letter of UTF-8, whole; a lead byte cut short by the numeral's end, alone.
+      {"1 1\xc4\x85"
+       "0",
+       std::nullopt, "\xc4\x85", 1, 1, 4},
+      {"1\xe2\x82 0", std::nullopt, "\xe2", 0, 1, 2},
+      // In a numeral longer than a block, a letter across the pieces it is read in.
+      {std::string(70000, '1') + "\xf0\x9f\x98\x80" + std::string(70000, '0'), std::nullopt,
+       "\xf0\x9f\x98\x80", 0, 1, 70001},
   };
   for (const auto& c : cases) {
     const auto others = classifyList(c.list, c.limit).result.first_other_bytes;
     ASSERT_FALSE(others.empty()) << c.list;
-    EXPECT_EQ(others[0], (OtherByte{c.byte, c.position, {c.line, c.column}})) << c.list;
+    EXPECT_EQ(others[0], (OtherByte{c.character, c.position, {c.line, c.column}}))
+        << escapedBytes(c.list.substr(0, 80));
   }
   EXPECT_TRUE(classifyList("\xef\xbb\xbf"
                            "1 0 10")
@@ -257,7 +267,7 @@ TEST(Classify, NotesTheFirstTenNumeralsHoldingOtherBytesInListOrder) {
     list += "10 ";
     const std::string numeral = std::string(i * 700, '1') + "2";
     if (i < kNotedOtherNumerals) {
-      expected.push_back({'2', 2 * i + 1, {1, list.size() + numeral.size()}});
+      expected.push_back({"2", 2 * i + 1, {1, list.size() + numeral.size()}});
     }
     list += numeral + " ";
   }

@@ -207,6 +207,11 @@ class FolderLock {
 // it as in the build; on Windows, built into the program and chosen by languageToUse()).
 void speakTheUsersLanguage();
 
+// Returns whether the user's terminal shows UTF-8 text: the locale's character set is UTF-8
+// (after speakTheUsersLanguage()), or, on Windows, always (writeConsolesInUnicode() gives the
+// console UTF-16, and a redirected stream gets UTF-8).
+bool terminalTakesUtf8();
+
 // Makes std::cout and std::cerr, where they go to a console, write through WriteConsoleW, so that
 // the console shows their UTF-8 text whatever its code page; redirected, they write UTF-8 bytes
 // as before. Does nothing on POSIX systems, whose terminals take UTF-8 as it is.

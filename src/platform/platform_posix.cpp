@@ -1,6 +1,7 @@
 // The platform calls on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <libintl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -258,6 +259,8 @@ void speakTheUsersLanguage() {
     }
   }
 }
+
+bool terminalTakesUtf8() { return std::string_view(::nl_langinfo(CODESET)) == "UTF-8"; }
 
 void writeConsolesInUnicode() {}
 

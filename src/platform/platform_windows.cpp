@@ -385,6 +385,8 @@ void speakTheUsersLanguage() {
   }
 }
 
+bool terminalTakesUtf8() { return true; }
+
 void writeConsolesInUnicode() {
   for (const auto& [stream, which] :
        {std::pair{&std::cout, STD_OUTPUT_HANDLE}, std::pair{&std::cerr, STD_ERROR_HANDLE}}) {

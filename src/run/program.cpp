@@ -122,19 +122,21 @@ int Program::classifyAndReport(const CommandLine& command) {
   RunSettings settings = own_window_ ? inFullPaths(command.settings) : command.settings;
   const std::string list = listName(settings.input);
   try {
+    settings.letters = at_.letters;
     settings.scan_path =
         chooseScanPath(at_.scan_asked ? std::optional<std::string>(at_.scan_asked) : std::nullopt,
                        featuresOfThisProcessor());
     const Classification result = runClassification(settings);
     if (!settings.quiet) {
-      printLines(runNotices(result, list, settings.limit, command.limit_is_default));
+      printLines(
+          runNotices(result, list, settings.limit, command.limit_is_default, settings.letters));
     }
     if (own_window_ && print(windowReport(result, settings), kResultsStand) != kSuccess) {
       return kFailure;
     }
     switch (command.summary) {
       case CommandLine::Summary::kText:
-        return print(summary(result), kResultsStand);
+        return print(summary(result, settings.letters), kResultsStand);
       case CommandLine::Summary::kJson:
         return print(summaryJson(result, listNameInJson(settings.input)), kResultsStand);
       case CommandLine::Summary::kNone:
@@ -142,7 +144,7 @@ int Program::classifyAndReport(const CommandLine& command) {
     }
     return kSuccess;
   } catch (const StrictRefusal& refusal) {
-    if (!settings.quiet) printLines(otherByteNotices(refusal.found(), list));
+    if (!settings.quiet) printLines(otherByteNotices(refusal.found(), list, settings.letters));
     at_.errors << "klasyfikator: " << refusal.what() << '\n';
   } catch (const ListNotOpened& failure) {
     tellOfAListNotOpened(failure, command);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "text/display_text.hpp"
 
 // What surrounds one run of the program. The streams and strings must outlive runProgram().
 struct ProgramSurroundings {
@@ -15,8 +16,9 @@ struct ProgramSurroundings {
   std::ostream& output;  // the summary, the help, and the report a window of its own shows
   std::ostream& errors;  // errors, warnings and notes
   platform::ConsoleFacts console;
-  const char* wait_asked = nullptr;  // KLASYFIKATOR_WAIT, or null when unset
-  const char* scan_asked = nullptr;  // KLASYFIKATOR_SCAN, or null when unset
+  const char* wait_asked = nullptr;     // KLASYFIKATOR_WAIT, or null when unset
+  const char* scan_asked = nullptr;     // KLASYFIKATOR_SCAN, or null when unset
+  Letters letters = Letters::kEscaped;  // how the terminal shows letters beyond ASCII
 };
 
 // Does what `arguments` (without the program's name) ask, tells of it on `surroundings`' streams

@@ -77,10 +77,13 @@ std::string placeSuffix(const TextPlace& place) {
   return suffix.append(std::to_string(place.line)).append(":").append(std::to_string(place.column));
 }
 
-std::string otherByteReason(const OtherByte& other) {
-  const std::string shown = other.byte == '\''
+std::string otherByteReason(const OtherByte& other, Letters letters) {
+  // A letter shown as it is, or else the byte, escaped unless printable ASCII other than '.
+  const std::string letter = escapedBytes(other.character, letters);
+  const std::string shown = other.character.size() > 1 && letter == other.character ? letter
+                            : other.character[0] == '\''
                                 ? std::string("\\x27")
-                                : escapedBytes(std::string(1, static_cast<char>(other.byte)));
+                                : escapedBytes(other.character.substr(0, 1));
   return filled(_("the %s numeral (position %s) holds '%s'"),
                 {ordinal(other.position + 1), std::to_string(other.position), shown});
 }
@@ -91,12 +94,13 @@ std::string shortListReason(const Classification& result, std::uint64_t limit) {
                 {std::to_string(result.tally.classified), std::to_string(limit)});
 }
 
-std::vector<std::string> otherByteNotices(const Classification& result, std::string_view list) {
+std::vector<std::string> otherByteNotices(const Classification& result, std::string_view list,
+                                          Letters letters) {
   std::vector<std::string> notices;
   const std::string name = quotedFileName(list);
   for (const OtherByte& other : result.first_other_bytes) {
     notices.push_back(filled(_("%s: warning: %s, counted as 0"),
-                             {name + placeSuffix(other.place), otherByteReason(other)}));
+                             {name + placeSuffix(other.place), otherByteReason(other, letters)}));
   }
   if (const std::uint64_t more = result.tally.holding_other_bytes - result.first_other_bytes.size();
       more > 0) {
@@ -109,8 +113,9 @@ std::vector<std::string> otherByteNotices(const Classification& result, std::str
 }
 
 std::vector<std::string> runNotices(const Classification& result, std::string_view list,
-                                    std::optional<std::uint64_t> limit, bool limit_is_default) {
-  std::vector<std::string> notices = otherByteNotices(result, list);
+                                    std::optional<std::uint64_t> limit, bool limit_is_default,
+                                    Letters letters) {
+  std::vector<std::string> notices = otherByteNotices(result, list, letters);
   const std::string name = quotedFileName(list);
   if (limit && result.tally.classified < *limit) {
     notices.push_back(
@@ -129,7 +134,7 @@ std::vector<std::string> runNotices(const Classification& result, std::string_vi
   return notices;
 }
 
-std::string summary(const Classification& result) {
+std::string summary(const Classification& result, Letters letters) {
   std::ostringstream out;
   for (const Figure& figure : figuresOf(result)) {
     out << paddedTo(_(figure.label), 32) << std::setw(20);
@@ -142,7 +147,8 @@ std::string summary(const Classification& result) {
     out << extreme.value << "\n  "
         << filled(_("at position %s: %s"),
                   {std::to_string(extreme.where->position),
-                   shownShortened(numeral.head, numeral.tail, numeral.length, kShownNumeralWidth)})
+                   shownShortened(numeral.head, numeral.tail, numeral.length, kShownNumeralWidth,
+                                  letters)})
         << '\n';
   }
   return out.str();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classification/classifier.hpp"
+#include "text/display_text.hpp"
 
 // The width to which the text summary shortens a numeral.
 inline constexpr std::size_t kShownNumeralWidth = 40;
@@ -16,8 +17,9 @@ inline constexpr std::size_t kShownNumeralWidth = 40;
 // Returns ":LINE:COLUMN", the place as it follows a file name in a message.
 std::string placeSuffix(const TextPlace& place);
 
-// Returns "the Nth numeral (position N-1) holds 'B'", B escaped when it is not printable.
-std::string otherByteReason(const OtherByte& other);
+// Returns "the Nth numeral (position N-1) holds 'B'": B the byte, escaped when it is not
+// printable ASCII, or with Letters::kShown the letter it begins, as escapedBytes() shows it.
+std::string otherByteReason(const OtherByte& other, Letters letters = Letters::kEscaped);
 
 // Returns "found N of the LIMIT numerals expected".
 std::string shortListReason(const Classification& result, std::uint64_t limit);
@@ -25,18 +27,21 @@ std::string shortListReason(const Classification& result, std::uint64_t limit);
 // Returns the warnings about bytes other than binary digits in the list named `list` (as messages
 // show it), each a line without the program's name: where each of the first numerals holding
 // one has it, and how many more do. Empty when every byte is a binary digit.
-std::vector<std::string> otherByteNotices(const Classification& result, std::string_view list);
+std::vector<std::string> otherByteNotices(const Classification& result, std::string_view list,
+                                          Letters letters = Letters::kEscaped);
 
 // Returns the warnings and notes that a run over the list named `list` with `limit` (absent for
 // every numeral) deserves: those of otherByteNotices(), one when the list held fewer numerals than
 // asked for, and one when the default limit stopped before the end of the list. Empty when all
 // went as asked.
 std::vector<std::string> runNotices(const Classification& result, std::string_view list,
-                                    std::optional<std::uint64_t> limit, bool limit_is_default);
+                                    std::optional<std::uint64_t> limit, bool limit_is_default,
+                                    Letters letters = Letters::kEscaped);
 
 // Returns the summary report of `result`: aligned lines within 80 columns, each ending with
-// '\n', the extremes' numerals escaped and shortened to kShownNumeralWidth.
-std::string summary(const Classification& result);
+// '\n', the extremes' numerals shown as escapedBytes() shows them and shortened to
+// kShownNumeralWidth characters.
+std::string summary(const Classification& result, Letters letters = Letters::kEscaped);
 
 // Returns the summary report of `result`, a classification of the list named `list`, as one
 // JSON object and a line end. The extremes' numerals stand as in the list, in JSON's escapes,

@@ -61,34 +61,34 @@ TEST(RunNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
     std::string list;
     Notices notices;
   } cases[] = {
-      {{{'x', 315, {3, 7}}, {'2', 316, {4, 1}}},
+      {{{"x", 315, {3, 7}}, {"2", 316, {4, 1}}},
        42,
        "list.txt",
        {"list.txt:3:7: warning: the 316th numeral (position 315) holds 'x', counted as 0",
         "list.txt:4:1: warning: the 317th numeral (position 316) holds '2', counted as 0",
         "list.txt: warning: 40 more numerals hold bytes other than 0 and 1"}},
-      {{{'O', 0, {1, 2}}},
+      {{{"O", 0, {1, 2}}},
        2,
        "standard input",
        {"standard input:1:2: warning: the 1st numeral (position 0) holds 'O', counted as 0",
         "standard input: warning: 1 more numeral holds bytes other than 0 and 1"}},
-      {{{0, 1, {3, 7}}},
+      {{{std::string(1, '\0'), 1, {3, 7}}},
        1,
        "a\nb",
        {"'a'$'\\n''b':3:7: warning: the 2nd numeral (position 1) holds '\\x00', counted as 0"}},
-      {{{0xff, 2, {3, 7}}},
+      {{{"\xff", 2, {3, 7}}},
        1,
        "l",
        {"l:3:7: warning: the 3rd numeral (position 2) holds '\\xff', counted as 0"}},
-      {{{'\'', 10, {3, 7}}},
+      {{{"'", 10, {3, 7}}},
        1,
        "l",
        {"l:3:7: warning: the 11th numeral (position 10) holds '\\x27', counted as 0"}},
-      {{{'y', 111, {3, 7}}},
+      {{{"y", 111, {3, 7}}},
        1,
        "l",
        {"l:3:7: warning: the 112th numeral (position 111) holds 'y', counted as 0"}},
-      {{{'y', 120, {3, 7}}},
+      {{{"y", 120, {3, 7}}},
        1,
        "l",
        {"l:3:7: warning: the 121st numeral (position 120) holds 'y', counted as 0"}},
@@ -99,6 +99,26 @@ TEST(RunNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
     result.first_other_bytes = c.others;
     EXPECT_EQ(runNotices(result, c.list, 400, false), c.notices);
     EXPECT_EQ(otherByteNotices(result, c.list), c.notices);
+  }
+}
+
+TEST(OtherByteReason, ShowsALetterWhereTheTerminalTakesUtf8AndElseItsFirstByte) {
+  const struct {
+    std::string character;
+    std::string escaped;
+    std::string shown;
+  } cases[] = {
+      {"ą", "'\\xc4'", "'ą'"},
+      {"\xe2\x80\xae", "'\\xe2'", "'\\xe2'"},  // a direction override is no letter to show
+      {"\xff", "'\\xff'", "'\\xff'"},
+      {"'", "'\\x27'", "'\\x27'"},
+      {"x", "'x'", "'x'"},
+  };
+  for (const auto& c : cases) {
+    const OtherByte other{c.character, 4, {1, 2}};
+    EXPECT_EQ(otherByteReason(other), "the 5th numeral (position 4) holds " + c.escaped);
+    EXPECT_EQ(otherByteReason(other, Letters::kShown),
+              "the 5th numeral (position 4) holds " + c.shown);
   }
 }
 

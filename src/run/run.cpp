@@ -32,7 +32,7 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
     const OtherByte& first = result.first_other_bytes.front();
     throw StrictRefusal(FileError(list,
                                   filled(_("%s, which is not a binary digit; no file was changed"),
-                                         {otherByteReason(first)}),
+                                         {otherByteReason(first, settings.letters)}),
                                   placeSuffix(first.place)),
                         result);
   }

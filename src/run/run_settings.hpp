@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "scan/scan_paths.hpp"
+#include "text/display_text.hpp"
 
 // The list that a run reads when none is named, written as the platform writes paths.
 #ifdef _WIN32
@@ -26,6 +27,7 @@ struct RunSettings {
   bool sync = false;    // the results reach the disk before the run ends
   bool quiet = false;   // no warnings or notes on stderr; errors still show
   ScanPath scan_path = ScanPath::kPlain;  // one of scanPathsOfThisProcessor()
+  Letters letters = Letters::kEscaped;    // how its messages show the list's bytes
 
   bool operator==(const RunSettings&) const = default;
 };

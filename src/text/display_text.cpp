@@ -1,5 +1,6 @@
 #include "text/display_text.hpp"
 
+#include <algorithm>
 #include <vector>
 
 std::size_t utf8LengthAfterLead(unsigned char lead) {
@@ -28,6 +29,10 @@ std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at) {
   return length;
 }
 
+std::string_view characterAt(std::string_view bytes, std::size_t at) {
+  return bytes.substr(at, std::max<std::size_t>(utf8SequenceAt(bytes, at), 1));
+}
+
 namespace {
 
 bool isPrintableAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7f; }
@@ -43,11 +48,47 @@ void appendShown(std::string& out, unsigned char byte) {
   }
 }
 
-// How escapedBytes() shows each byte of `bytes`, one string a byte.
-std::vector<std::string> shownPieces(std::string_view bytes) {
-  std::vector<std::string> pieces;
-  for (const char byte : bytes)
-    appendShown(pieces.emplace_back(), static_cast<unsigned char>(byte));
+// Returns the code point of the valid UTF-8 sequence `sequence`.
+char32_t codePointOf(std::string_view sequence) {
+  constexpr unsigned kLeadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
+  char32_t code_point = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
+  for (std::size_t i = 1; i < sequence.size(); ++i) {
+    code_point = (code_point << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3f);
+  }
+  return code_point;
+}
+
+// Whether the character of the UTF-8 sequence `sequence` (two bytes or more) is shown as it is:
+// not a control character (U+0080 to U+009F), and not one that shows nothing or turns the text
+// around it (zero-width characters, line and paragraph separators, direction marks and
+// overrides, the byte-order mark), which could make a message read otherwise than it says.
+bool isShownAsIs(std::string_view sequence) {
+  const char32_t c = codePointOf(sequence);
+  return c >= 0xa0 && c != 0xad && !(c >= 0x200b && c <= 0x200f) && !(c >= 0x2028 && c <= 0x202e) &&
+         !(c >= 0x2060 && c <= 0x206f) && c != 0xfeff;
+}
+
+// A piece of shown text: one byte escaped or as it is, or one character of UTF-8.
+struct ShownPiece {
+  std::string text;
+  std::size_t width;  // in characters
+};
+
+// How escapedBytes() shows `bytes`, piece by piece.
+std::vector<ShownPiece> shownPieces(std::string_view bytes, Letters letters) {
+  std::vector<ShownPiece> pieces;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = letters == Letters::kShown ? utf8SequenceAt(bytes, at) : 1;
+    if (length > 1 && isShownAsIs(bytes.substr(at, length))) {
+      pieces.push_back({std::string(bytes.substr(at, length)), 1});
+      at += length;
+      continue;
+    }
+    ShownPiece& piece = pieces.emplace_back();
+    appendShown(piece.text, static_cast<unsigned char>(bytes[at]));
+    piece.width = piece.text.size();
+    ++at;
+  }
   return pieces;
 }
 
@@ -66,36 +107,45 @@ void appendShellEscape(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-std::string escapedBytes(std::string_view bytes) {
+std::string escapedBytes(std::string_view bytes, Letters letters) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char byte : bytes) appendShown(out, static_cast<unsigned char>(byte));
+  for (const ShownPiece& piece : shownPieces(bytes, letters)) out += piece.text;
   return out;
 }
 
 std::string shownShortened(std::string_view head, std::string_view tail, std::size_t length,
-                           std::size_t width) {
+                           std::size_t width, Letters letters) {
   const bool whole = head.size() + tail.size() == length;
   const std::string joined = whole ? std::string(head) + std::string(tail) : std::string();
-  const std::vector<std::string> first = shownPieces(whole ? std::string_view(joined) : head);
-  const std::vector<std::string> last = whole ? first : shownPieces(tail);
+  const std::vector<ShownPiece> first =
+      shownPieces(whole ? std::string_view(joined) : head, letters);
+  const std::vector<ShownPiece> last = whole ? first : shownPieces(tail, letters);
   if (whole) {
     std::string shown;
-    for (const auto& piece : first) shown += piece;
-    if (shown.size() <= width) return shown;
+    std::size_t shown_width = 0;
+    for (const auto& piece : first) {
+      shown += piece.text;
+      shown_width += piece.width;
+    }
+    if (shown_width <= width) return shown;
   }
   constexpr std::string_view kGap = "...";
   const std::size_t tail_width = (width - kGap.size()) / 2;
   const std::size_t head_width = width - kGap.size() - tail_width;
   std::string start;
+  std::size_t start_width = 0;
   for (const auto& piece : first) {
-    if (start.size() + piece.size() > head_width) break;
-    start += piece;
+    if (start_width + piece.width > head_width) break;
+    start += piece.text;
+    start_width += piece.width;
   }
   std::string end;
+  std::size_t end_width = 0;
   for (auto piece = last.rbegin(); piece != last.rend(); ++piece) {
-    if (end.size() + piece->size() > tail_width) break;
-    end.insert(0, *piece);
+    if (end_width + piece->width > tail_width) break;
+    end.insert(0, piece->text);
+    end_width += piece->width;
   }
   return start + std::string(kGap) + end;
 }

@@ -16,16 +16,27 @@ std::size_t utf8LengthAfterLead(unsigned char lead);
 // byte there does not begin one, or begins one that `bytes` cuts short. Requires at < size.
 std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at);
 
+// Returns the character at `bytes[at]`: the valid UTF-8 sequence that begins there, or else the
+// byte alone. Requires at < size.
+std::string_view characterAt(std::string_view bytes, std::size_t at);
+
+// Whether text shown to the user may hold letters beyond ASCII: where the terminal takes UTF-8
+// (the locale's character set is UTF-8, or a Windows console), they are shown as they are.
+enum class Letters { kEscaped, kShown };
+
 // Returns `bytes` with every byte that is not printable ASCII, and the backslash, written as
-// "\xHH" (two lower-case hex digits), so that the text holds only printable ASCII.
-std::string escapedBytes(std::string_view bytes);
+// "\xHH" (two lower-case hex digits), so that the text holds only printable ASCII; with
+// Letters::kShown, a printable character of valid UTF-8 beyond ASCII (such as "ą") stays as it
+// is, while control characters, invalid bytes, and characters that show nothing or turn the
+// text's direction are escaped byte by byte.
+std::string escapedBytes(std::string_view bytes, Letters letters = Letters::kEscaped);
 
 // Returns `bytes` as escapedBytes() shows it, but at most `width` characters long (width >= 5):
-// when longer, its first and last characters around "...", cut between whole escapes.
-// `length` is the size of the whole text, of which `head` holds the first and `tail` the last
-// bytes; each must hold at least `width` bytes unless head + tail is the whole text.
+// when longer, its first and last characters around "...", cut between whole escapes and
+// characters. `length` is the size of the whole text, of which `head` holds the first and `tail`
+// the last bytes; each must hold at least `width` bytes unless head + tail is the whole text.
 std::string shownShortened(std::string_view head, std::string_view tail, std::size_t length,
-                           std::size_t width);
+                           std::size_t width, Letters letters = Letters::kEscaped);
 
 // Returns `name` as is, or, when it holds a control character (a line end among them), quoted
 // for a POSIX shell as GNU tools quote it: 'a'$'\n''b'.

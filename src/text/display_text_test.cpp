@@ -26,6 +26,51 @@ TEST(EscapedBytes, LeavesOnlyPrintableAscii) {
   for (const auto& c : cases) EXPECT_EQ(escapedBytes(c.bytes), c.shown) << c.shown;
 }
 
+TEST(EscapedBytes, ShowsLettersAsLettersWhereTheTerminalTakesUtf8) {
+  const struct {
+    std::string what;
+    std::string bytes;
+    std::string escaped;  // in the C locale
+    std::string shown;    // where the terminal takes UTF-8
+  } cases[] = {
+      {"Polish letters", "1ą0Ż", "1\\xc4\\x850\\xc5\\xbb", "1ą0Ż"},
+      {"a character beyond the BMP", "\xf0\x9f\x98\x80", "\\xf0\\x9f\\x98\\x80",
+       "\xf0\x9f\x98\x80"},
+      {"an ESC byte", "1\x1b[2J", "1\\x1b[2J", "1\\x1b[2J"},
+      {"an invalid byte",
+       "1\xff"
+       "0",
+       "1\\xff0", "1\\xff0"},
+      {"a sequence cut short", "1\xc4", "1\\xc4", "1\\xc4"},
+      {"an overlong form", "\xc0\xaf", "\\xc0\\xaf", "\\xc0\\xaf"},
+      {"a C1 control", "\xc2\x9b", "\\xc2\\x9b", "\\xc2\\x9b"},
+      {"a right-to-left override",
+       "1\xe2\x80\xae"
+       "0",
+       "1\\xe2\\x80\\xae0", "1\\xe2\\x80\\xae0"},
+      {"a zero-width space", "\xe2\x80\x8b", "\\xe2\\x80\\x8b", "\\xe2\\x80\\x8b"},
+      {"a byte-order mark", "\xef\xbb\xbf", "\\xef\\xbb\\xbf", "\\xef\\xbb\\xbf"},
+      {"a backslash", "\\ą", "\\x5c\\xc4\\x85", "\\x5cą"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(escapedBytes(c.bytes), c.escaped) << c.what;
+    EXPECT_EQ(escapedBytes(c.bytes, Letters::kShown), c.shown) << c.what;
+  }
+}
+
+TEST(CharacterAt, TakesAWholeCharacterOrOneByte) {
+  EXPECT_EQ(characterAt("1ą0", 1), "ą");
+  EXPECT_EQ(characterAt("1ą0", 2), "\x85");  // a continuation byte alone
+  EXPECT_EQ(characterAt("1\xc4", 1), "\xc4");
+  EXPECT_EQ(characterAt("x", 0), "x");
+}
+
+TEST(ShownShortened, CountsALetterAsOneCharacter) {
+  const std::string numeral = "ąąąąą" + std::string(30, '1') + "żżżżż";  // 40 characters
+  EXPECT_EQ(shownShortened(numeral, "", numeral.size(), 40, Letters::kShown), numeral);
+  EXPECT_EQ(shownShortened(numeral, "", numeral.size(), 9, Letters::kShown), "ąąą...żżż");
+}
+
 TEST(ShownShortened, KeepsBothEndsAndCutsOnlyBetweenWholeEscapes) {
   const std::string long_digits =
       std::string(19, '1') + std::string(50, '0') + std::string(18, '1');
