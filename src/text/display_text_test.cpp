@@ -98,10 +98,11 @@ TEST(ShownShortened, KeepsBothEndsAndCutsOnlyBetweenWholeEscapes) {
 }
 
 TEST(ShownShortened, WorksFromTheEndsOfAHugeNumeral) {
-  const std::string head = "\x01" + std::string(39, '1');
-  const std::string tail = std::string(39, '0') + "\x02";
+  // (Appended piece by piece: GCC 12 warns wrongly of "x" + std::string.)
+  const std::string head = std::string(1, '\x01').append(39, '1');
+  const std::string tail = std::string(39, '0').append("\x02");
   EXPECT_EQ(shownShortened(head, tail, 1'000'000, 40),
-            "\\x01" + std::string(15, '1') + "..." + std::string(14, '0') + "\\x02");
+            std::string("\\x01").append(15, '1').append("...").append(14, '0').append("\\x02"));
 }
 
 TEST(QuotedFileName, QuotesOnlyNamesWithControlCharacters) {
