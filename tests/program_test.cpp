@@ -213,6 +213,20 @@ TEST(ProgramLists, AUtf16ListGivesTheResultsOfItsUtf8Text) {
   EXPECT_EQ(found["UTF-16BE"], found["UTF-8"]);
 }
 
+TEST(ProgramLists, AUtf16ListWithoutItsMarkIsClassifiedAsBytesWithAWarning) {
+  ScratchFolder folder;
+  writeFile(folder / "list.txt", std::string("1\0\r\0\n\0"
+                                             "1\0"
+                                             "0\0\r\0\n\0",
+                                             14));
+  const Invocation run = runProgram(folder, "-a list.txt");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            "klasyfikator: list.txt: warning: every other byte of the list is NUL, as in UTF-16 "
+            "saved without a byte-order mark, whose text this program can't read; save the list "
+            "as UTF-8, or as UTF-16 with the mark (Notepad: \"Unicode\")");
+}
+
 #ifdef __linux__
 TEST(ProgramOptions, AFailedSummaryIsAFailureThatSaysTheResultsStand) {
   for (const char* summary : {"-s", "--json"}) {

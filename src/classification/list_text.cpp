@@ -11,6 +11,23 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
+// How many of a list's first bytes tell whether it looks like UTF-16 without a mark.
+constexpr std::size_t kLookedAt = 64;
+
+// Returns whether `start` holds a NUL in every other byte, from the first or from the second,
+// and in no other: ASCII text in UTF-16, big- or little-endian.
+bool looksLikeUtf16(std::string_view start) {
+  if (start.size() < 4) return false;
+  for (const std::size_t nul_first : {0, 1}) {
+    bool alternates = true;
+    for (std::size_t at = 0; at < start.size() && alternates; ++at) {
+      alternates = (start[at] == '\0') == (at % 2 == nul_first);
+    }
+    if (alternates) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::size_t ListText::read(char* buffer, std::size_t capacity) {
@@ -27,34 +44,37 @@ std::size_t ListText::read(char* buffer, std::size_t capacity) {
   return count;
 }
 
-// Reads the first two bytes: a UTF-16 byte-order mark is dropped, other bytes are kept to be read.
+// Reads the first bytes: a UTF-16 byte-order mark is dropped, other bytes are kept to be read.
 void ListText::findEncoding() {
-  char start[2];
+  char start[kLookedAt];
   std::size_t filled = 0;
-  while (filled < 2) {
-    const std::size_t count = list_.read(start + filled, 2 - filled);
+  while (filled < kLookedAt) {
+    const std::size_t count = list_.read(start + filled, kLookedAt - filled);
     if (count == 0) break;
     filled += count;
   }
   const std::string_view first(start, filled);
-  if (first == "\xff\xfe") {
+  if (first.starts_with("\xff\xfe")) {
     encoding_ = Encoding::kUtf16LittleEndian;
-  } else if (first == "\xfe\xff") {
+    odd_byte_.assign(first.substr(2));  // decoded with what follows
+  } else if (first.starts_with("\xfe\xff")) {
     encoding_ = Encoding::kUtf16BigEndian;
+    odd_byte_.assign(first.substr(2));
   } else {
     encoding_ = Encoding::kAsItIs;
     text_.assign(first);
+    looks_like_utf16_ = looksLikeUtf16(first);
   }
 }
 
 bool ListText::decodeMore() {
   std::string raw = std::move(odd_byte_);
+  odd_byte_.clear();
   const std::size_t kept = raw.size();
   raw.resize(kept + kRawBytes);
   const std::size_t count = list_.read(raw.data() + kept, kRawBytes);
   raw.resize(kept + count);
-  if (count == 0) {  // the end: what waits is left unpaired
-    odd_byte_.clear();
+  if (count == 0 && raw.size() < 2) {  // the end: what waits is left unpaired
     if (high_ != 0 || !raw.empty()) appendCodePoint(kReplacement);
     high_ = 0;
     return !text_.empty();

@@ -1,6 +1,6 @@
 // A list's bytes as UTF-8 text: a list saved as UTF-16 with a byte-order mark (Notepad's
 // "Unicode", Windows PowerShell 5.1's ">") is read as the text it holds; any other list passes as
-// it is.
+// it is, and one that looks like UTF-16 without the mark is noticed.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,11 @@ class ListText final : public ByteSource {
   // an unpaired surrogate, or an odd last byte, becomes U+FFFD. Throws what the list throws.
   std::size_t read(char* buffer, std::size_t capacity) override;
 
+  // Returns whether the list, read from its start, has no byte-order mark but looks like UTF-16
+  // all the same: a NUL in every other one of its first bytes (at least 4 of them, up to 64), and
+  // in no other. False until the first read().
+  bool looksLikeUtf16WithoutMark() const { return looks_like_utf16_; }
+
  private:
   enum class Encoding { kUnknown, kAsItIs, kUtf16LittleEndian, kUtf16BigEndian };
 
@@ -32,4 +37,5 @@ class ListText final : public ByteSource {
   std::size_t given_ = 0;
   std::string odd_byte_;    // a byte of a code unit whose other byte is still to come
   std::uint32_t high_ = 0;  // a high surrogate waiting for its low one, or 0
+  bool looks_like_utf16_ = false;
 };

@@ -79,6 +79,55 @@ TEST(ListText, ReadsAUtf16ListAsItsUtf8Text) {
   EXPECT_EQ(readThrough(odd_byte, 5), "1\xef\xbf\xbd");  // "0" is half a unit
 }
 
+TEST(ListText, ReadsAUtf16ListLongerThanItsFirstLookAsAWhole) {
+  std::vector<std::uint32_t> code_points;
+  std::string utf8;
+  for (int i = 0; i < 100; ++i) {
+    code_points.insert(code_points.end(), {'1', 0x105, '0', '\n'});
+    utf8 +=
+        "1\xc4\x85"
+        "0\n";
+  }
+  for (const bool little : {true, false}) {
+    EXPECT_EQ(readThrough(utf16(code_points, little), 7), utf8) << little;
+  }
+}
+
+TEST(ListText, NoticesAListThatLooksLikeUtf16WithoutItsMark) {
+  const auto without_mark = [](const std::string& list, bool little) {
+    std::vector<std::uint32_t> code_points(list.begin(), list.end());
+    return utf16(code_points, little).substr(2);
+  };
+  const struct {
+    std::string what;
+    std::string list;
+    bool looks_like_utf16;
+  } cases[] = {
+      {"UTF-16LE without a mark", without_mark("1\r\n10\r\n", true), true},
+      {"UTF-16BE without a mark", without_mark("1\r\n10\r\n", false), true},
+      {"long, judged by its start", without_mark(std::string(100, '1'), true) + "\n", true},
+      {"with its mark: read as text", utf16({'1', '\n', '0'}, true), false},
+      {"ASCII", "101 110\n", false},
+      {"too short to tell", std::string("1\0", 2), false},
+      {"a NUL or two among the digits",
+       std::string("1\0"
+                   "0\0"
+                   "1\0"
+                   "0"
+                   "0",
+                   9),
+       false},
+      {"nothing", "", false},
+  };
+  for (const auto& c : cases) {
+    StringSource source(c.list);
+    ListText text(source);
+    char buffer[4];
+    text.read(buffer, sizeof buffer);
+    EXPECT_EQ(text.looksLikeUtf16WithoutMark(), c.looks_like_utf16) << c.what;
+  }
+}
+
 TEST(ListText, PassesEveryOtherListAsItIs) {
   const std::string long_list = std::string(200000, '1') + " 0\n";
   for (const std::string& list :

@@ -31,7 +31,8 @@ std::vector<std::string> otherByteNotices(const Classification& result, std::str
                                           Letters letters = Letters::kEscaped);
 
 // Returns the warnings and notes that a run over the list named `list` with `limit` (absent for
-// every numeral) deserves: those of otherByteNotices(), one when the list held fewer numerals than
+// every numeral) deserves: one when the list looks like UTF-16 without a mark, those of
+// otherByteNotices(), one when the list held fewer numerals than
 // asked for, and one when the default limit stopped before the end of the list. Empty when all
 // went as asked.
 std::vector<std::string> runNotices(const Classification& result, std::string_view list,

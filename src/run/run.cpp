@@ -59,6 +59,7 @@ Classification runClassification(const RunSettings& settings) {
   BufferedWriter przez2(results.file(kPrzez2));
   BufferedWriter przez8(results.file(kPrzez8));
   Classification result = classify(reader, settings.scan_path, przez2, przez8, settings.limit);
+  result.looks_like_utf16 = text.looksLikeUtf16WithoutMark();
   if (result.tally.classified == 0) throw FileError(list.name(), _("no numerals in the list"));
   if (settings.strict) requireStrictlyValid(result, settings);
   przez2.finish();
