@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
       platform::consoleFacts(),
       std::getenv("KLASYFIKATOR_WAIT"),
       std::getenv("KLASYFIKATOR_SCAN"),
-      platform::terminalTakesUtf8() ? Letters::kShown : Letters::kEscaped};
+      platform::terminalTakesUtf8() ? Letters::kShown : Letters::kEscaped,
+      platform::standardErrorIsTerminal()};
   return runProgram(platform::commandLineArguments(argc, argv), surroundings);
 }

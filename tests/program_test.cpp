@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,47 @@ TEST(ProgramLists, AUtf16ListWithoutItsMarkIsClassifiedAsBytesWithAWarning) {
 }
 
 #ifdef __linux__
+// Runs the shell command `command` on a pseudo-terminal of its own (script(1)); returns what the
+// terminal showed, its line ends as the terminal turns them.
+std::string shownOnATerminal(const std::string& command) {
+  const ScratchFolder captures;
+  const std::string shown = (captures / "shown").string();
+  const int status = std::system(("script -qec \"" + command + "\" /dev/null > " + shown).c_str());
+  EXPECT_EQ(status, 0) << command;
+  return readFile(shown);
+}
+
+TEST(ProgramProgress, ShowsOnATerminalWhenARunTakesLongAndIsGoneAtItsEnd) {
+  const ScratchFolder folder;
+  const std::string program = testing_support::kProgram.string();
+  // A list that comes down a pipe slowly: its second part after 2.5 seconds.
+  const std::string slow_list = "(printf '1 0 '; sleep 2.5; printf '1 0 1\\n') | ";
+  // The line, shown anew as the run goes on, then spaces over it and the cursor back at the start.
+  const std::regex line_and_erasure(
+      "(\rklasyfikator: bytes read: [0-9]+, numerals classified: [0-9]+, 0 MiB/s *)+\r +\r");
+  const struct {
+    std::string what;
+    std::string command;
+    bool shown;
+  } cases[] = {
+      {"standard error a terminal", slow_list + program + " -a -i -", true},
+      {"with --quiet", slow_list + program + " -q -a -i -", false},
+      {"standard error a file", slow_list + program + " -a -i - 2>" + (folder / "err").string(),
+       false},
+      {"a short run", "printf '1 0 1' | " + program + " -a -i -", false},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = shownOnATerminal("cd " + folder.path().string() + " && " + c.command);
+    if (!c.shown) {
+      EXPECT_EQ(shown, "") << c.what;
+      continue;
+    }
+    EXPECT_TRUE(std::regex_match(shown, line_and_erasure)) << c.what << ": " << shown;
+    EXPECT_NE(shown.find("numerals classified: 5,"), std::string::npos) << shown;
+  }
+  EXPECT_EQ(readFile(folder / "err"), "");
+}
+
 TEST(ProgramOptions, AFailedSummaryIsAFailureThatSaysTheResultsStand) {
   for (const char* summary : {"-s", "--json"}) {
     ScratchFolder folder;

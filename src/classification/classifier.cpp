@@ -185,7 +185,8 @@ NumeralExcerpt NumeralExcerpt::of(std::string_view numeral) {
 }
 
 Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
-                        BufferedWriter& przez8, std::optional<std::uint64_t> limit) {
+                        BufferedWriter& przez8, std::optional<std::uint64_t> limit,
+                        const std::function<void(const Tally&)>& after_stretch) {
   Classification result;
   const auto reached = [&] { return limit && result.tally.classified == *limit; };
   Stretch stretch = list.next(0);
@@ -193,6 +194,7 @@ Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
   while (!stretch.bytes.empty() && !reached()) {
     const std::uint64_t most = limit ? *limit - result.tally.classified : UINT64_MAX;
     used = classifyInOneGo(stretch, path, most, przez2, przez8, result);
+    if (after_stretch) after_stretch(result.tally);
     if (reached()) break;
     if (stretch.bytes.size() - used > list.blockSize()) {
       stretch = classifyInPieces(list, stretch, used, path, przez2, przez8, result);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +57,7 @@ struct Classification {
   // The first byte other than a binary digit of each of the list's first kNotedOtherNumerals
   // numerals that hold one, in list order; empty when every byte is a binary digit.
   std::vector<OtherByte> first_other_bytes;
-  bool list_goes_on = false;  // the limit stopped the run before the end of the list
+  bool list_goes_on = false;      // the limit stopped the run before the end of the list
   bool looks_like_utf16 = false;  // the list looks like UTF-16 saved without a byte-order mark
 
   bool operator==(const Classification&) const = default;
@@ -66,7 +67,9 @@ struct Classification {
 // `limit` is absent), scanning as the scan path `path` does, which must be one of
 // scanPathsOfThisProcessor(): writes each numeral with an even value as a line to `przez2` and
 // each with a value divisible by 8 as a line to `przez8`, as read and in list order. Requires
-// writers of at least lineRoomFor(list.blockSize() + 1) bytes. Throws FileError when reading or
+// writers of at least lineRoomFor(list.blockSize() + 1) bytes. Calls `after_stretch`, when given,
+// with the counts so far after each stretch of the list. Throws FileError when reading or
 // writing fails. The writers are left for the caller to finish.
 Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
-                        BufferedWriter& przez8, std::optional<std::uint64_t> limit);
+                        BufferedWriter& przez8, std::optional<std::uint64_t> limit,
+                        const std::function<void(const Tally&)>& after_stretch = {});

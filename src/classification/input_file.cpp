@@ -33,5 +33,6 @@ InputFile::~InputFile() {
 std::size_t InputFile::read(char* buffer, std::size_t capacity) {
   const long count = platform::readSome(file_, buffer, capacity);
   if (count < 0) throw FileError(name_, platform::describeError(errno));
+  bytes_read_ += static_cast<std::uint64_t>(count);
   return static_cast<std::size_t>(count);
 }

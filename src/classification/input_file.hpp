@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +48,15 @@ class InputFile final : public ByteSource {
 
   std::size_t read(char* buffer, std::size_t capacity) override;
 
+  // How many bytes read() has given so far.
+  std::uint64_t bytesRead() const { return bytes_read_; }
+
+  // The list's size in bytes, when it is a regular file (not a pipe or a terminal).
+  std::optional<std::uint64_t> size() const { return platform::regularFileSize(file_); }
+
  private:
   std::string name_;
   platform::Descriptor file_;
   bool owned_;
+  std::uint64_t bytes_read_ = 0;
 };

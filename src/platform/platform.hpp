@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,12 @@ Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& nam
 
 // Reads up to `capacity` bytes; returns how many, 0 at the end of the file, -1 on failure.
 long readSome(Descriptor file, char* buffer, std::size_t capacity);
+
+// Returns the size of `file` when it is a regular file (not a pipe, a terminal or a device).
+std::optional<std::uint64_t> regularFileSize(Descriptor file);
+
+// Returns whether standard error goes to a terminal (on Windows, a console).
+bool standardErrorIsTerminal();
 
 // Writes up to `size` bytes; returns how many, or -1 on failure.
 long writeSome(Descriptor file, const char* bytes, std::size_t size);

@@ -135,6 +135,14 @@ void keepStandardStreamsOpen() {
   }
 }
 
+std::optional<std::uint64_t> regularFileSize(Descriptor file) {
+  struct stat status {};
+  if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 Descriptor standardInput() {
   if (!input_was_closed) return STDIN_FILENO;
   errno = EBADF;

@@ -251,6 +251,17 @@ Descriptor standardInput() {
   return 0;
 }
 
+std::optional<std::uint64_t> regularFileSize(Descriptor file) {
+  struct _stat64 status {};
+  if (::_fstat64(file, &status) != 0 || (status.st_mode & _S_IFREG) == 0) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool standardErrorIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
   // Not shared for deletion, so that the folder can't be renamed or moved while it is open.
   const std::string cant_open = _("can't open the output folder: ");

@@ -126,7 +126,8 @@ int Program::classifyAndReport(const CommandLine& command) {
     settings.scan_path =
         chooseScanPath(at_.scan_asked ? std::optional<std::string>(at_.scan_asked) : std::nullopt,
                        featuresOfThisProcessor());
-    const Classification result = runClassification(settings);
+    const Classification result = runClassification(
+        settings, at_.errors_to_terminal && !settings.quiet ? &at_.errors : nullptr);
     if (!settings.quiet) {
       printLines(
           runNotices(result, list, settings.limit, command.limit_is_default, settings.letters));

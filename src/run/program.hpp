@@ -19,6 +19,7 @@ struct ProgramSurroundings {
   const char* wait_asked = nullptr;     // KLASYFIKATOR_WAIT, or null when unset
   const char* scan_asked = nullptr;     // KLASYFIKATOR_SCAN, or null when unset
   Letters letters = Letters::kEscaped;  // how the terminal shows letters beyond ASCII
+  bool errors_to_terminal = false;      // `errors` goes to a terminal: a long run shows progress
 };
 
 // Does what `arguments` (without the program's name) ask, tells of it on `surroundings`' streams

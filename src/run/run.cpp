@@ -10,6 +10,7 @@
 #include "classification/list_text.hpp"
 #include "platform/platform.hpp"
 #include "results/result_set.hpp"
+#include "run/progress_line.hpp"
 #include "run/report.hpp"
 #include "text/translation.hpp"
 
@@ -45,7 +46,7 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
 
 }  // namespace
 
-Classification runClassification(const RunSettings& settings) {
+Classification runClassification(const RunSettings& settings, std::ostream* progress_to) {
   // Every result is made and put in place in this folder, even should it be renamed meanwhile.
   const platform::Folder folder(settings.output_folder);
   std::ostream* const notices = settings.quiet ? nullptr : &std::cerr;
@@ -58,7 +59,13 @@ Classification runClassification(const RunSettings& settings) {
   ListReader reader(text);
   BufferedWriter przez2(results.file(kPrzez2));
   BufferedWriter przez8(results.file(kPrzez8));
-  Classification result = classify(reader, settings.scan_path, przez2, przez8, settings.limit);
+  Classification result;
+  {
+    ProgressLine progress(progress_to, list.size());
+    result =
+        classify(reader, settings.scan_path, przez2, przez8, settings.limit,
+                 [&](const Tally& tally) { progress.update(list.bytesRead(), tally.classified); });
+  }  // the line is gone before any message
   result.looks_like_utf16 = text.looksLikeUtf16WithoutMark();
   if (result.tally.classified == 0) throw FileError(list.name(), _("no numerals in the list"));
   if (settings.strict) requireStrictlyValid(result, settings);

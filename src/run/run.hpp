@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,4 +33,5 @@ class StrictRefusal : public FileError {
 // written; StrictRefusal when `settings.strict` is set and the list holds a byte other than a
 // binary digit or fewer numerals than the limit; no result file is changed then (unless, after a
 // failure to put one in place, putting back those replaced before it failed too).
-Classification runClassification(const RunSettings& settings);
+// While it classifies, a long run shows a ProgressLine on `progress_to` (null: none).
+Classification runClassification(const RunSettings& settings, std::ostream* progress_to = nullptr);

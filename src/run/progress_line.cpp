@@ -1,0 +1,48 @@
+#include "run/progress_line.hpp"
+
+#include "text/translation.hpp"
+
+ProgressLine::ProgressLine(std::ostream* terminal, std::optional<std::uint64_t> list_size,
+                           Clock now)
+    : terminal_(terminal), list_size_(list_size), now_(std::move(now)) {
+  if (terminal_ == nullptr) return;
+  start_ = now_();
+  next_ = start_ + kQuietStart;
+}
+
+void ProgressLine::update(std::uint64_t bytes_read, std::uint64_t numerals) {
+  if (terminal_ == nullptr) return;
+  const auto now = now_();
+  if (now < next_) return;
+  next_ = now + kInterval;
+  const std::string line = "klasyfikator: " + text(bytes_read, numerals, now - start_);
+  std::size_t width = 0;
+  for (const char byte : line) width += (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
+  // Spaces over what a longer line before it left.
+  *terminal_ << '\r' << line << std::string(shown_width_ > width ? shown_width_ - width : 0, ' ')
+             << std::flush;
+  shown_width_ = std::max(shown_width_, width);
+}
+
+void ProgressLine::erase() {
+  if (terminal_ != nullptr && shown_width_ > 0) {
+    *terminal_ << '\r' << std::string(shown_width_, ' ') << '\r' << std::flush;
+  }
+  terminal_ = nullptr;
+}
+
+std::string ProgressLine::text(std::uint64_t bytes_read, std::uint64_t numerals,
+                               std::chrono::steady_clock::duration elapsed) const {
+  const auto milliseconds = std::max<std::int64_t>(
+      1, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  const std::string rate =
+      std::to_string(bytes_read * 1000 / static_cast<std::uint64_t>(milliseconds) / (1024 * 1024));
+  if (list_size_ && *list_size_ > 0) {
+    const std::uint64_t percent = std::min<std::uint64_t>(100, bytes_read * 100 / *list_size_);
+    return filled(_("bytes read: %s of %s (%s%%), numerals classified: %s, %s MiB/s"),
+                  {std::to_string(bytes_read), std::to_string(*list_size_), std::to_string(percent),
+                   std::to_string(numerals), rate});
+  }
+  return filled(_("bytes read: %s, numerals classified: %s, %s MiB/s"),
+                {std::to_string(bytes_read), std::to_string(numerals), rate});
+}
