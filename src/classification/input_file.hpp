@@ -52,7 +52,7 @@ class InputFile final : public ByteSource {
   std::uint64_t bytesRead() const { return bytes_read_; }
 
   // The list's size in bytes, when it is a regular file (not a pipe or a terminal).
-  std::optional<std::uint64_t> size() const { return platform::regularFileSize(file_); }
+  std::optional<std::uint64_t> knownSize() const { return platform::regularFileSize(file_); }
 
  private:
   std::string name_;

@@ -61,7 +61,7 @@ Classification runClassification(const RunSettings& settings, std::ostream* prog
   BufferedWriter przez8(results.file(kPrzez8));
   Classification result;
   {
-    ProgressLine progress(progress_to, list.size());
+    ProgressLine progress(progress_to, list.knownSize());
     result =
         classify(reader, settings.scan_path, przez2, przez8, settings.limit,
                  [&](const Tally& tally) { progress.update(list.bytesRead(), tally.classified); });

@@ -91,12 +91,12 @@ std::string languageToUse(const char* language, const char* lc_all, const char* 
     }
   }
   if (locale == "C" || locale == "POSIX") return "";
-  for (std::string_view list = language != nullptr ? language : ""; !list.empty();) {
-    const std::string_view entry = list.substr(0, list.find(':'));
+  for (std::string_view entries = language != nullptr ? language : ""; !entries.empty();) {
+    const std::string_view entry = entries.substr(0, entries.find(':'));
     if (entry.starts_with("pl") || entry.starts_with("en") || entry == "C") {
       return languageOf(entry);
     }
-    list.remove_prefix(std::min(list.size(), entry.size() + 1));
+    entries.remove_prefix(std::min(entries.size(), entry.size() + 1));
   }
   return languageOf(locale);
 }
