@@ -45,7 +45,7 @@ TEST(ProgressLine, ShowsAfterTwoSecondsAndChangesAtMostFourTimesASecond) {
   terminal.str("");
   line.erase();
   EXPECT_EQ(terminal.str(),
-            "\r" + std::string(steps[4].shown.size() - 1, ' ') + "\r");  // the longest
+            std::string("\r") + std::string(steps[4].shown.size() - 1, ' ') + "\r");  // the longest
   terminal.str("");
   line.update(1, 1);
   line.erase();
@@ -65,7 +65,7 @@ TEST(ProgressLine, TellsOfAPipeWithoutItsSizeAndCoversALongerLineBefore) {
   const std::string first =
       "klasyfikator: bytes read: 31457280, numerals classified: 123456, 10 MiB/s";
   const std::string second = "klasyfikator: bytes read: 41943040, numerals classified: 9, 10 MiB/s";
-  EXPECT_EQ(terminal.str(), "\r" + first + "\r" + second +
+  EXPECT_EQ(terminal.str(), std::string("\r") + first + std::string("\r") + second +
                                 std::string(first.size() - second.size(), ' ') + "\r" +
                                 std::string(first.size(), ' ') + "\r");
 }
