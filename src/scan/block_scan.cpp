@@ -25,13 +25,43 @@ constexpr bool whitespaceAgrees() {
 }
 static_assert(whitespaceAgrees());
 
+// The masks of 64 bytes eight at a time, word-at-a-time (SWAR) in portable C++: each test gives
+// a word whose bytes have their high bit set where the byte passes, and a multiplication gathers
+// the eight high bits into eight bits of the mask, byte 0 in bit 0.
 struct PlainChunks : OffsetsEightAtATime {
+  static constexpr std::uint64_t kEach = 0x0101010101010101;  // one in every byte
+  static constexpr std::uint64_t kHigh = 0x8080808080808080;
+  static constexpr std::uint64_t kLow = 0x7f7f7f7f7f7f7f7f;
+
+  // High bits where the byte of `word` is `c`: without carries from byte to byte, so exact.
+  static std::uint64_t equal(std::uint64_t word, unsigned char c) {
+    const std::uint64_t differ = word ^ (kEach * c);
+    return ~(((differ & kLow) + kLow) | differ) & kHigh;
+  }
+
+  // High bits where the byte of `word` is whitespace: ' ', or '\t' to '\r' (ASCII, so below 128).
+  static std::uint64_t whitespace(std::uint64_t word) {
+    const std::uint64_t low = word & kLow;
+    const std::uint64_t from_tab = low + kEach * (0x80 - '\t');     // high bit: low >= '\t'
+    const std::uint64_t past_cr = low + kEach * (0x80 - '\r' - 1);  // high bit: low > '\r'
+    return ((from_tab & ~past_cr & ~word) & kHigh) | equal(word, ' ');
+  }
+
+  // The high bits of `bits`, byte i's in bit i.
+  static unsigned gathered(std::uint64_t bits) {
+    return static_cast<unsigned>(((bits >> 7) * 0x0102040810204080) >> 56);
+  }
+
   static ChunkMasks masks(const char* bytes) {
     ChunkMasks masks{0, 0, 0};
-    for (unsigned i = 0; i < 64; ++i) {
-      masks.whitespace |= std::uint64_t{isWhitespace(bytes[i])} << i;
-      masks.zeros |= std::uint64_t{bytes[i] == '0'} << i;
-      masks.ones |= std::uint64_t{bytes[i] == '1'} << i;
+    for (unsigned i = 0; i < 8; ++i) {
+      unsigned char in_order[8];
+      __builtin_memcpy(in_order, bytes + 8 * i, 8);
+      std::uint64_t word = 0;  // byte 0 lowest, whatever the processor's byte order
+      for (unsigned b = 0; b < 8; ++b) word |= std::uint64_t{in_order[b]} << (8 * b);
+      masks.whitespace |= std::uint64_t{gathered(whitespace(word))} << (8 * i);
+      masks.zeros |= std::uint64_t{gathered(equal(word, '0'))} << (8 * i);
+      masks.ones |= std::uint64_t{gathered(equal(word, '1'))} << (8 * i);
     }
     return masks;
   }

@@ -32,7 +32,16 @@ inline std::uint64_t bitsBelow(unsigned count) {
 }
 
 inline unsigned bitCount(std::uint64_t bits) {
+#if defined(__POPCNT__)
   return static_cast<unsigned>(__builtin_popcountll(bits));
+#else
+  // Without the instruction, the compiler's builtin is a call into its runtime: counted here in
+  // the word, two bits, then four, then eight at a time, and the bytes summed by a multiplication.
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0f;
+  return static_cast<unsigned>((bits * 0x0101010101010101) >> 56);
+#endif
 }
 
 inline std::uint64_t reversedBits(std::uint64_t bits) {

@@ -1,5 +1,6 @@
 #include "text/message_catalogue.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -54,8 +55,10 @@ MessageCatalogue::MessageCatalogue(std::string_view mo) {
   const std::uint32_t translations = wordAt(mo, 16);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::string_view original = stringAt(mo, originals, i);
-    translations_.emplace(original.substr(0, original.find('\0')), stringAt(mo, translations, i));
+    translations_.emplace_back(original.substr(0, original.find('\0')),
+                               stringAt(mo, translations, i));
   }
+  std::sort(translations_.begin(), translations_.end());
   const std::string rule = pluralExpression(find(""));
   if (rule == "plural=(n==1?0:n%10>=2&&n%10<=4&&(n%100<10||n%100>=20)?1:2);") {
     plural_rule_ = PluralRule::kPolish;
@@ -64,23 +67,28 @@ MessageCatalogue::MessageCatalogue(std::string_view mo) {
   }
 }
 
+std::string_view MessageCatalogue::translationOf(std::string_view english) const {
+  const auto found =
+      std::lower_bound(translations_.begin(), translations_.end(), english,
+                       [](const auto& entry, std::string_view key) { return entry.first < key; });
+  return found != translations_.end() && found->first == english ? found->second
+                                                                 : std::string_view();
+}
+
 std::string_view MessageCatalogue::find(std::string_view english) const {
-  const auto found = translations_.find(english);
-  return found != translations_.end() && !found->second.empty() ? formAt(found->second, 0)
-                                                                : english;
+  const std::string_view translation = translationOf(english);
+  return !translation.empty() ? formAt(translation, 0) : english;
 }
 
 std::string_view MessageCatalogue::findPlural(std::string_view singular, std::string_view plural,
                                               std::uint64_t count) const {
-  const auto found = translations_.find(singular);
-  if (found == translations_.end() || found->second.empty()) {
-    return count == 1 ? singular : plural;
-  }
+  const std::string_view forms = translationOf(singular);
+  if (forms.empty()) return count == 1 ? singular : plural;
   std::size_t form = count == 1 ? 0 : 1;
   if (plural_rule_ == PluralRule::kPolish) {
     const std::uint64_t ones = count % 10;
     const std::uint64_t tens = count % 100;
     form = count == 1 ? 0 : ones >= 2 && ones <= 4 && (tens < 10 || tens >= 20) ? 1 : 2;
   }
-  return formAt(found->second, form);
+  return formAt(forms, form);
 }

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class MessageCatalogue {
  public:
@@ -27,6 +28,10 @@ class MessageCatalogue {
  private:
   enum class PluralRule { kOneOrMany, kPolish };
 
-  std::unordered_map<std::string_view, std::string_view> translations_;  // by singular msgid
+  // Pairs of the singular msgid and the msgstr, in the order of the msgids' bytes.
+  std::vector<std::pair<std::string_view, std::string_view>> translations_;
+
+  // Returns the msgstr of `english`, or nothing when the catalogue has none (or an empty one).
+  std::string_view translationOf(std::string_view english) const;
   PluralRule plural_rule_ = PluralRule::kOneOrMany;
 };
