@@ -242,7 +242,10 @@ std::string shownOnATerminal(const std::string& command) {
 
 TEST(ProgramProgress, ShowsOnATerminalWhenARunTakesLongAndIsGoneAtItsEnd) {
   const ScratchFolder folder;
-  const std::string program = testing_support::kProgram.string();
+  std::string program = testing_support::kProgram.string();
+  if (!testing_support::kEmulator.empty()) {
+    program = std::string(testing_support::kEmulator) + " " + program;
+  }
   // A list that comes down a pipe slowly: its second part after 2.5 seconds.
   const std::string slow_list = "(printf '1 0 '; sleep 2.5; printf '1 0 1\\n') | ";
   // The line, shown anew as the run goes on, then spaces over it and the cursor back at the start.
