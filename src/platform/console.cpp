@@ -29,11 +29,7 @@ std::u16string utf16FromUtf8(std::string_view utf8) {
       ++at;
       continue;
     }
-    constexpr unsigned kLeadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
-    char32_t code_point = static_cast<unsigned char>(utf8[at]) & kLeadBits[length];
-    for (std::size_t i = 1; i < length; ++i) {
-      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3f);
-    }
+    char32_t code_point = codePointOf(utf8.substr(at, length));
     if (code_point < 0x10000) {
       text += static_cast<char16_t>(code_point);
     } else {

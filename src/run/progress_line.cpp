@@ -1,5 +1,6 @@
 #include "run/progress_line.hpp"
 
+#include "text/display_text.hpp"
 #include "text/translation.hpp"
 
 ProgressLine::ProgressLine(std::ostream* terminal, std::optional<std::uint64_t> list_size,
@@ -16,8 +17,7 @@ void ProgressLine::update(std::uint64_t bytes_read, std::uint64_t numerals) {
   if (now < next_) return;
   next_ = now + kInterval;
   const std::string line = "klasyfikator: " + text(bytes_read, numerals, now - start_);
-  std::size_t width = 0;
-  for (const char byte : line) width += (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
+  const std::size_t width = characterCount(line);
   // Spaces over what a longer line before it left.
   *terminal_ << '\r' << line << std::string(shown_width_ > width ? shown_width_ - width : 0, ' ')
              << std::flush;

@@ -54,8 +54,7 @@ std::string ordinal(std::uint64_t n) {
 // Returns `text` and after it as many spaces as make it `width` characters wide, or `text` alone
 // when it is as wide: the characters of UTF-8 counted, not its bytes.
 std::string paddedTo(std::string_view text, std::size_t width) {
-  std::size_t characters = 0;
-  for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
+  const std::size_t characters = characterCount(text);
   return std::string(text) + std::string(width > characters ? width - characters : 0, ' ');
 }
 

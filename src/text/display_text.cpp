@@ -29,6 +29,21 @@ std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at) {
   return length;
 }
 
+char32_t codePointOf(std::string_view sequence) {
+  constexpr unsigned kLeadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
+  char32_t code_point = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
+  for (std::size_t i = 1; i < sequence.size(); ++i) {
+    code_point = (code_point << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3f);
+  }
+  return code_point;
+}
+
+std::size_t characterCount(std::string_view utf8) {
+  std::size_t characters = 0;
+  for (const char byte : utf8) characters += (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
+  return characters;
+}
+
 std::string_view characterAt(std::string_view bytes, std::size_t at) {
   return bytes.substr(at, std::max<std::size_t>(utf8SequenceAt(bytes, at), 1));
 }
@@ -46,16 +61,6 @@ void appendShown(std::string& out, unsigned char byte) {
   } else {
     out += {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xf]};
   }
-}
-
-// Returns the code point of the valid UTF-8 sequence `sequence`.
-char32_t codePointOf(std::string_view sequence) {
-  constexpr unsigned kLeadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
-  char32_t code_point = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
-  for (std::size_t i = 1; i < sequence.size(); ++i) {
-    code_point = (code_point << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3f);
-  }
-  return code_point;
 }
 
 // Whether the character of the UTF-8 sequence `sequence` (two bytes or more) is shown as it is:

@@ -16,6 +16,13 @@ std::size_t utf8LengthAfterLead(unsigned char lead);
 // byte there does not begin one, or begins one that `bytes` cuts short. Requires at < size.
 std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at);
 
+// Returns the code point of `sequence`, a valid UTF-8 sequence (utf8SequenceAt() long).
+char32_t codePointOf(std::string_view sequence);
+
+// Returns how many characters the UTF-8 text `utf8` holds: its bytes but for continuation bytes,
+// as wide as a terminal shows it where every character takes one column.
+std::size_t characterCount(std::string_view utf8);
+
 // Returns the character at `bytes[at]`: the valid UTF-8 sequence that begins there, or else the
 // byte alone. Requires at < size.
 std::string_view characterAt(std::string_view bytes, std::size_t at);
