@@ -40,6 +40,10 @@ class Program {
   int obey(const std::vector<std::string>& arguments);
 
  private:
+  // Returns the command line that `arguments` make, or nothing after telling why they are wrong.
+  std::optional<CommandLine> parse(const std::vector<std::string>& arguments);
+  // Does what `command` asks; returns the exit status.
+  int act(const CommandLine& command);
   int classifyAndReport(const CommandLine& command);
   void tellOfAListNotOpened(const ListNotOpened& failure, const CommandLine& command);
   void tellOfAFolderNotWritable(const FolderNotWritable& failure, const CommandLine& command);
@@ -91,31 +95,34 @@ std::string windowReport(const Classification& result, const RunSettings& settin
 }
 
 int Program::obey(const std::vector<std::string>& arguments) {
-  CommandLine command;
+  const std::optional<CommandLine> command = parse(arguments);
+  own_window_ =
+      windowWaits(at_.console, windowWait(at_.wait_asked, command && command->settings.quiet));
+  const int status = command ? act(*command) : kUsageError;
+  if (own_window_) waitForEnter(at_.input, at_.errors);
+  return status;
+}
+
+std::optional<CommandLine> Program::parse(const std::vector<std::string>& arguments) {
   try {
-    command = parseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
+    return parseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
   } catch (const UsageError& error) {
     at_.errors << "klasyfikator: " << error.what() << '\n'
                << _("Try 'klasyfikator --help' for more information.\n");
-    own_window_ = windowWaits(at_.console, windowWait(at_.wait_asked, false));
-    if (own_window_) waitForEnter(at_.input, at_.errors);
-    return kUsageError;
+    return std::nullopt;
   }
-  own_window_ = windowWaits(at_.console, windowWait(at_.wait_asked, command.settings.quiet));
-  int status = kSuccess;
+}
+
+int Program::act(const CommandLine& command) {
   switch (command.action) {
     case CommandLine::Action::kShowHelp:
-      status = print(helpText());
-      break;
+      return print(helpText());
     case CommandLine::Action::kShowVersion:
-      status = print("klasyfikator " KLASYFIKATOR_VERSION "\n" + std::string(_(kVersionNotes)));
-      break;
+      return print("klasyfikator " KLASYFIKATOR_VERSION "\n" + std::string(_(kVersionNotes)));
     case CommandLine::Action::kClassify:
-      status = classifyAndReport(command);
       break;
   }
-  if (own_window_) waitForEnter(at_.input, at_.errors);
-  return status;
+  return classifyAndReport(command);
 }
 
 int Program::classifyAndReport(const CommandLine& command) {
