@@ -14,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/console.hpp"
@@ -67,6 +68,16 @@ bool failWithLastError() {
 
 // Returns Windows' own description of its error `code`, in the user's language, without the
 // full stop and line end it ends with; empty when Windows has none.
+// Returns `wide`, UTF-16 text of Windows, as UTF-8.
+std::string utf8FromWide(std::wstring_view wide) {
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                        nullptr, nullptr);
+  return utf8;
+}
+
 // The language of the system's reasons: the one the messages are in (0: the user's own).
 LANGID reasons_language = 0;
 
@@ -86,12 +97,7 @@ std::string windowsErrorText(DWORD code) {
                            wide.back() == L'.')) {
     wide.pop_back();
   }
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-  return utf8;
+  return utf8FromWide(wide);
 }
 
 // How often, and how far apart, a call that finds its file in use by another program tries
@@ -225,12 +231,7 @@ std::vector<std::string> commandLineArguments(int, char**) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::vector<std::string> arguments;
-  for (int i = 1; wide != nullptr && i < count; ++i) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
-    arguments.push_back(std::move(argument));
-  }
+  for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(utf8FromWide(wide[i]));
   ::LocalFree(wide);
   return arguments;
 }
