@@ -33,10 +33,9 @@ struct PlainChunks : OffsetsEightAtATime {
   static constexpr std::uint64_t kHigh = 0x8080808080808080;
   static constexpr std::uint64_t kLow = 0x7f7f7f7f7f7f7f7f;
 
-  // High bits where the byte of `word` is `c`: without carries from byte to byte, so exact.
-  static std::uint64_t equal(std::uint64_t word, unsigned char c) {
-    const std::uint64_t differ = word ^ (kEach * c);
-    return ~(((differ & kLow) + kLow) | differ) & kHigh;
+  // High bits where the byte of `word` is 0: without carries from byte to byte, so exact.
+  static std::uint64_t zeroBytes(std::uint64_t word) {
+    return ~(((word & kLow) + kLow) | word) & kHigh;
   }
 
   // High bits where the byte of `word` is whitespace: ' ', or '\t' to '\r' (ASCII, so below 128).
@@ -44,7 +43,7 @@ struct PlainChunks : OffsetsEightAtATime {
     const std::uint64_t low = word & kLow;
     const std::uint64_t from_tab = low + kEach * (0x80 - '\t');     // high bit: low >= '\t'
     const std::uint64_t past_cr = low + kEach * (0x80 - '\r' - 1);  // high bit: low > '\r'
-    return ((from_tab & ~past_cr & ~word) & kHigh) | equal(word, ' ');
+    return ((from_tab & ~past_cr & ~word) & kHigh) | zeroBytes(word ^ (kEach * ' '));
   }
 
   // The high bits of `bits`, byte i's in bit i.
@@ -53,17 +52,20 @@ struct PlainChunks : OffsetsEightAtATime {
   }
 
   static ChunkMasks masks(const char* bytes) {
-    ChunkMasks masks{0, 0, 0};
+    std::uint64_t whitespace_mask = 0, zero_mask = 0, digit_mask = 0;
     for (unsigned i = 0; i < 8; ++i) {
       unsigned char in_order[8];
       __builtin_memcpy(in_order, bytes + 8 * i, 8);
       std::uint64_t word = 0;  // byte 0 lowest, whatever the processor's byte order
       for (unsigned b = 0; b < 8; ++b) word |= std::uint64_t{in_order[b]} << (8 * b);
-      masks.whitespace |= std::uint64_t{gathered(whitespace(word))} << (8 * i);
-      masks.zeros |= std::uint64_t{gathered(equal(word, '0'))} << (8 * i);
-      masks.ones |= std::uint64_t{gathered(equal(word, '1'))} << (8 * i);
+      // '0' and '1' become 0 and 1, the only bytes then below 2; a digit's bit 0 tells which.
+      const std::uint64_t from_zero = word ^ (kEach * '0');
+      const std::uint64_t digit = zeroBytes(from_zero & ~kEach);
+      whitespace_mask |= std::uint64_t{gathered(whitespace(word))} << (8 * i);
+      zero_mask |= std::uint64_t{gathered(digit & ~(from_zero << 7))} << (8 * i);
+      digit_mask |= std::uint64_t{gathered(digit)} << (8 * i);
     }
-    return masks;
+    return {whitespace_mask, zero_mask, digit_mask, bitsReversedInBytes(digit_mask & ~zero_mask)};
   }
 };
 

@@ -15,9 +15,16 @@ std::uint64_t maskOf(__m256i low, __m256i high) {
          static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
 
+// The bytes of `v` in the opposite order within each eight.
+__m256i reversedInEights(__m256i v) {
+  const __m256i kReversed = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  return _mm256_shuffle_epi8(v, kReversed);
+}
+
 struct Avx2Chunks : OffsetsEightAtATime {
   static ChunkMasks masks(const char* bytes) {
-    __m256i whitespace[2], zeros[2], ones[2];
+    __m256i whitespace[2], zeros[2], digits[2], ones[2];
     for (int i = 0; i < 2; ++i) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * i));
       // Signed compares: bytes from 0x80 up are negative, so none is taken for a control.
@@ -26,9 +33,10 @@ struct Avx2Chunks : OffsetsEightAtATime {
       whitespace[i] = _mm256_or_si256(control, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')));
       zeros[i] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('0'));
       ones[i] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('1'));
+      digits[i] = _mm256_or_si256(zeros[i], ones[i]);
     }
     return {maskOf(whitespace[0], whitespace[1]), maskOf(zeros[0], zeros[1]),
-            maskOf(ones[0], ones[1])};
+            maskOf(digits[0], digits[1]), maskOf(reversedInEights(ones[0]), reversedInEights(ones[1]))};
   }
 };
 

@@ -15,24 +15,31 @@ struct Avx512Chunks {
     const __m512i v = _mm512_loadu_si512(bytes);
     const __mmask64 control =
         _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('\t')), _mm512_set1_epi8(5));
-    return {control | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')),
-            _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0')),
-            _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('1'))};
+    const __mmask64 zeros = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0'));
+    const __mmask64 ones = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('1'));
+    // The bytes in the opposite order within each eight: the indices of a shuffle of sixteen.
+    const long long kFirstEight = 0x0001020304050607, kSecondEight = 0x08090a0b0c0d0e0f;
+    const __m512i reversed = _mm512_shuffle_epi8(
+        v, _mm512_set_epi64(kSecondEight, kFirstEight, kSecondEight, kFirstEight, kSecondEight,
+                            kFirstEight, kSecondEight, kFirstEight));
+    return {control | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')), zeros, zeros | ones,
+            _mm512_cmpeq_epi8_mask(reversed, _mm512_set1_epi8('1'))};
   }
 
-  // The offsets of the set bits packed together in one move, widened to 16 bits: the first 32
-  // of them, which is all that a chunk's starts or ends can be.
+  // The offsets of the set bits packed together in one move, then widened to 16 bits in two.
   static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
     alignas(64) static constexpr unsigned char kOffsets[64] = {
         0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
         22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
         44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
-    static_assert(kOffsetsWritten == 32);
+    static_assert(kOffsetsWritten == 64);
     const __m512i packed = _mm512_maskz_compress_epi8(bits, _mm512_load_si512(kOffsets));
-    const __m512i wide =
-        _mm512_add_epi16(_mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xf, packed, 0)),
-                         _mm512_set1_epi16(static_cast<short>(base)));
-    _mm512_storeu_si512(offsets, wide);
+    const __m512i added = _mm512_set1_epi16(static_cast<short>(base));
+    _mm512_storeu_si512(offsets, _mm512_add_epi16(
+                                     _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xf, packed, 0)), added));
+    _mm512_storeu_si512(offsets + 32,
+                        _mm512_add_epi16(
+                            _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xf, packed, 1)), added));
   }
 };
 

@@ -1,8 +1,18 @@
-// The scan of a block that every scan path shares: a path supplies the masks
-// of 64 bytes and the offsets of a mask's set bits, and this turns them into numerals. Each
-// including file gets its own copy, built for its own processor features, so it uses no
-// function of the standard library. The walk over a stretch and what it calls are inlined into
-// one function, where what a visit keeps can stay in registers.
+// The scan of a stretch that every scan path shares: a path supplies the masks of 64 bytes (and
+// may supply a faster way to write the offsets of a mask's set bits), and this turns them into
+// numerals, a batch of up to 4 KiB at a time, in two passes:
+//   1. chunk by chunk: the masks, the counts of '0' and of other bytes before each chunk, the '1'
+//      mask as a stream of bits in the text's order, and the offsets of the edges where text
+//      begins or ends;
+//   2. numeral by numeral, two edges at a time, with no branch on the data: its length from its
+//      edges; its '0' bytes as the count at its end less the count at the end of the numeral
+//      before (whitespace holds none); its value, the last 32 digits, as the 64 bits of the '1'
+//      stream before its end, read as one number and cut to its length; then the rules of
+//      countNumeral().
+// A numeral that goes on past its batch is carried into the next with its counts so far, so that
+// every numeral of a stretch takes this one route. Each including file gets its own copy, built
+// for its own processor features, so it uses no function of the standard library; the walk and
+// what it calls are inlined into one function, where what a visit keeps can stay in registers.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +29,14 @@ struct ScanFunctions {
 
 namespace {
 
-// Of 64 bytes, bit i telling about byte i.
+// Of 64 bytes, bit i telling about byte i, but for ones_in_order.
 struct ChunkMasks {
   std::uint64_t whitespace;
-  std::uint64_t zeros;  // '0'
-  std::uint64_t ones;   // '1'
+  std::uint64_t zeros;   // '0'
+  std::uint64_t digits;  // '0' or '1'
+  // '1', with the bits of each byte of the mask reversed: byte j tells about bytes 8j to 8j + 7,
+  // the first in its top bit, so that the mask's bytes, stored in order, read as the digits do.
+  std::uint64_t ones_in_order;
 };
 
 // The bits below bit `count` (0 to 64).
@@ -44,80 +57,103 @@ inline unsigned bitCount(std::uint64_t bits) {
 #endif
 }
 
-inline std::uint64_t reversedBits(std::uint64_t bits) {
+// Returns `bits` with the bits of each byte in the opposite order: for the scan paths that can't
+// reorder bytes before taking their masks.
+inline std::uint64_t bitsReversedInBytes(std::uint64_t bits) {
   bits = ((bits >> 1) & 0x5555555555555555) | ((bits & 0x5555555555555555) << 1);
   bits = ((bits >> 2) & 0x3333333333333333) | ((bits & 0x3333333333333333) << 2);
-  bits = ((bits >> 4) & 0x0f0f0f0f0f0f0f0f) | ((bits & 0x0f0f0f0f0f0f0f0f) << 4);
-  return __builtin_bswap64(bits);
+  return ((bits >> 4) & 0x0f0f0f0f0f0f0f0f) | ((bits & 0x0f0f0f0f0f0f0f0f) << 4);
 }
 
-// A stretch is walked in batches of up to this many bytes: first its figures are gathered
-// chunk by chunk, then those of each numeral come from them, with no branch on where numerals
-// start or end, which is random on real lists.
+// Stores `bits` at `to`, its lowest byte first.
+inline void storeInOrder(std::uint64_t bits, unsigned char* to) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  bits = __builtin_bswap64(bits);
+#endif
+  __builtin_memcpy(to, &bits, 8);
+}
+
+// Returns the 8 bytes at `from` as a number, the first the highest.
+inline std::uint64_t readInOrder(const unsigned char* from) {
+  std::uint64_t bits;
+  __builtin_memcpy(&bits, from, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  bits = __builtin_bswap64(bits);
+#endif
+  return bits;
+}
+
 constexpr std::size_t kBatchChunks = 64;
 constexpr std::size_t kBatchBytes = 64 * kBatchChunks;
 
-// How many entries a scan path may write when it writes the offsets of a chunk's set bits: a
-// chunk's numerals start or end at 32 bytes at most.
-constexpr std::size_t kOffsetsWritten = 32;
+// How many entries a scan path may write when it writes the offsets of a chunk's set bits: as
+// many as the chunk has bytes.
+constexpr std::size_t kOffsetsWritten = 64;
 
-// The figures of a batch, chunk by chunk, and where its numerals start and end. Each array of
-// chunks has one more entry, for the batch's end, where no bit is set.
+// The figures of a batch, chunk by chunk, and the edges of its numerals. Each array of chunks has
+// one more entry, for the batch's end, where no bit is set.
 struct Batch {
-  std::uint64_t reversed_ones[kBatchChunks + 1];  // '1' masks, byte 0 of a chunk in bit 63
-  std::uint64_t zeros[kBatchChunks + 1];          // '0' masks
-  std::uint64_t other[kBatchChunks + 1];          // masks of text other than '0' and '1'
-  std::uint32_t zeros_before[kBatchChunks + 1];   // '0' bytes in the chunks before
+  // The ones_in_order masks, bytes in order: entry c + 1 for chunk c, and entry 0 for the chunk
+  // before the batch, where the last digits of a numeral carried in may be.
+  unsigned char ones[8 * (kBatchChunks + 2)];
+  std::uint64_t zeros[kBatchChunks + 1];         // '0' masks
+  std::uint64_t other[kBatchChunks + 1];         // masks of text other than '0' and '1'
+  std::uint32_t zeros_before[kBatchChunks + 1];  // '0' bytes in the chunks before
   std::uint32_t other_before[kBatchChunks + 1];
   std::uint64_t any_other;  // nonzero when the batch holds another byte
-  // Offsets of the numerals' first bytes and of the bytes after them, in order, with room for
-  // kOffsetsWritten more than their most, kBatchBytes / 2.
-  std::uint16_t starts[kBatchBytes / 2 + kOffsetsWritten];
-  std::uint16_t ends[kBatchBytes / 2 + kOffsetsWritten];
-  std::size_t start_count;
-  std::size_t end_count;
+  // The offsets where text begins or ends, in order, so that begins and ends alternate; with
+  // room for kOffsetsWritten more than a batch has bytes.
+  std::uint16_t edges[kBatchBytes + kOffsetsWritten];
+  std::size_t edge_count;
 };
 
 // Writes the offsets of the set bits of a chunk for scan paths that have no faster means: eight at
-// a time whether set or not, as most chunks hold fewer numerals.
+// a time whether set or not, as most chunks hold fewer edges.
 struct OffsetsEightAtATime {
   // Writes the offsets of the set bits of `bits`, plus `base`, to `offsets`: at most
   // kOffsetsWritten of them.
   static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
-    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;  // keeps the count of a 0 defined
     for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
       for (unsigned i = 0; i < 8; ++i, bits &= bits - 1) {
-        offsets[i] =
-            static_cast<std::uint16_t>(base + static_cast<unsigned>(__builtin_ctzll(bits | kTop)));
+        offsets[i] = static_cast<std::uint16_t>(base + trailingZeros(bits));
       }
       if (bits == 0) return;
     }
   }
+
+  // The count of the zeros below the lowest set bit, and for 0 any count up to 64.
+  static unsigned trailingZeros(std::uint64_t bits) {
+#if defined(__BMI__) && defined(__x86_64__)
+    return static_cast<unsigned>(__builtin_ia32_tzcnt_u64(bits));  // 64 for 0
+#else
+    return static_cast<unsigned>(__builtin_ctzll(bits | std::uint64_t{1} << 63));
+#endif
+  }
 };
 
-// Gathers the figures of the batch `bytes[0, size)`, where size <= kBatchBytes, whose first
-// byte begins a numeral or is whitespace. A numeral that runs to `size` gets no end.
+// Gathers the figures of the batch `bytes[0, size)`, where size <= kBatchBytes, whose first byte
+// goes on a numeral of the batch before when `in_text`. The edge at `size` is left out. Leaves
+// the first entry of `batch.ones` as it is.
 template <typename Chunks>
-[[gnu::always_inline]] inline void gatherBatch(const char* bytes, std::size_t size, Batch& batch) {
-  std::uint64_t text_before = 0;  // the text mask of the chunk before
+[[gnu::always_inline]] inline void gatherBatch(const char* bytes, std::size_t size, bool in_text,
+                                               Batch& batch) {
+  std::uint64_t text_before = in_text ? std::uint64_t{1} << 63 : 0;  // the text of the chunk before
   std::uint32_t zeros_before = 0;
   std::uint32_t other_before = 0;
   batch.any_other = 0;
-  batch.start_count = 0;
-  batch.end_count = 0;
+  batch.edge_count = 0;
   std::size_t chunk = 0;
   for (; 64 * chunk < size; ++chunk) {
     const std::size_t base = 64 * chunk;
     const ChunkMasks masks = Chunks::masks(bytes + base);
     const std::uint64_t inside =
         bitsBelow(size - base < 64 ? static_cast<unsigned>(size - base) : 64);
-    const std::uint64_t whitespace = masks.whitespace | ~inside;
-    const std::uint64_t text = ~whitespace;
+    const std::uint64_t text = ~masks.whitespace & inside;
     const std::uint64_t zeros = masks.zeros & inside;
-    const std::uint64_t other = text & ~(masks.zeros | masks.ones);
-    const std::uint64_t after_text = (text << 1) | (text_before >> 63);
+    const std::uint64_t other = text & ~masks.digits;
+    const std::uint64_t edges = (text ^ ((text << 1) | (text_before >> 63))) & inside;
     text_before = text;
-    batch.reversed_ones[chunk] = reversedBits(masks.ones);
+    storeInOrder(masks.ones_in_order, batch.ones + 8 * (chunk + 1));
     batch.zeros[chunk] = zeros;
     batch.other[chunk] = other;
     batch.zeros_before[chunk] = zeros_before;
@@ -125,14 +161,10 @@ template <typename Chunks>
     zeros_before += bitCount(zeros);
     other_before += bitCount(other);
     batch.any_other |= other;
-    const std::uint64_t starts = text & ~after_text;
-    const std::uint64_t ends = whitespace & after_text & inside;
-    Chunks::writeOffsets(starts, static_cast<unsigned>(base), batch.starts + batch.start_count);
-    Chunks::writeOffsets(ends, static_cast<unsigned>(base), batch.ends + batch.end_count);
-    batch.start_count += bitCount(starts);
-    batch.end_count += bitCount(ends);
+    Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + batch.edge_count);
+    batch.edge_count += bitCount(edges);
   }
-  batch.reversed_ones[chunk] = 0;
+  storeInOrder(0, batch.ones + 8 * (chunk + 1));
   batch.zeros[chunk] = 0;
   batch.other[chunk] = 0;
   batch.zeros_before[chunk] = zeros_before;
@@ -147,34 +179,39 @@ inline std::uint32_t countBefore(const std::uint64_t* masks, const std::uint32_t
   return before[chunk] + bitCount(masks[chunk] & ((std::uint64_t{1} << (at % 64)) - 1));
 }
 
-// The value of the numeral [start, end) of the batch, from its last 32 digits or fewer.
-inline std::int32_t valueInBatch(const Batch& batch, std::size_t start, std::size_t end) {
-  const std::size_t from = end - start > 32 ? end - 32 : start;
-  const std::size_t chunk = from / 64;
-  const unsigned shift = from % 64;
-  const std::uint64_t window = (batch.reversed_ones[chunk] << shift) |
-                               ((batch.reversed_ones[chunk + 1] >> 1) >> (63 - shift));
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(window >> (64 - (end - from))));
+// The value of the numeral of `length` bytes (at least 1) that ends before byte `end` of the batch:
+// its last 32 digits or fewer, read from `batch.ones` (the chunk before the batch's too).
+inline std::int32_t valueEndingAt(const Batch& batch, std::size_t end, std::size_t length) {
+  const std::size_t stop = end + 64;  // as the entries of `batch.ones` count
+  const std::size_t bytes_to = (stop + 7) / 8;
+  const std::uint64_t last_64 = readInOrder(batch.ones + bytes_to - 8) >> (8 * bytes_to - stop);
+  const unsigned unused = length < 32 ? 32 - static_cast<unsigned>(length) : 0;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(last_64) << unused >> unused);
 }
 
-// Visits the first `count` numerals of `batch`, which starts at `from` of the stretch, as
-// walkNumerals() does, looking for other bytes only when `kAnyOther`; returns how many it
-// visited before visit said to stop, or `count`.
+// What a batch's walk has seen: the counts of '0' and other bytes of the batch before the end of
+// the numeral visited last there.
+struct CountsSeen {
+  std::uint32_t zeros = 0;
+  std::uint32_t other = 0;
+};
+
+// Visits the `count` numerals of `batch`, which starts at `from` of the stretch, whose edges come
+// from `edge` on, as walkNumerals() does, looking for other bytes only when `kAnyOther`.
 template <bool kAnyOther, typename Visit>
-[[gnu::always_inline]] inline std::size_t visitBatch(const Batch& batch, std::size_t from,
-                                                     std::size_t count, Visit& visit) {
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t start = batch.starts[k];
-    const std::size_t end = batch.ends[k];
-    const std::size_t zeros = countBefore(batch.zeros, batch.zeros_before, end) -
-                              countBefore(batch.zeros, batch.zeros_before, start);
-    const bool other = kAnyOther && countBefore(batch.other, batch.other_before, end) !=
-                                        countBefore(batch.other, batch.other_before, start);
-    if (!visit(from + start, from + end, zeros, other, valueInBatch(batch, start, end))) {
-      return k;
-    }
+[[gnu::always_inline]] inline void visitBatch(const Batch& batch, std::size_t from,
+                                              const std::uint16_t* edge, std::size_t count,
+                                              CountsSeen seen, Visit& visit) {
+  for (; count != 0; --count, edge += 2) {
+    const std::size_t start = edge[0];
+    const std::size_t end = edge[1];
+    const std::uint32_t zeros = countBefore(batch.zeros, batch.zeros_before, end);
+    const std::uint32_t other = kAnyOther ? countBefore(batch.other, batch.other_before, end) : 0;
+    const std::size_t length = end - start;
+    visit(from + start, length, zeros - seen.zeros, other != seen.other,
+          valueEndingAt(batch, end, length));
+    seen = {zeros, other};
   }
-  return count;
 }
 
 // Returns how many bytes at the start of bytes[0, size) are not whitespace.
@@ -190,94 +227,96 @@ inline std::size_t leadingTextWith(const char* bytes, std::size_t size) {
   return size;
 }
 
-// A numeral of a batch's length or more, walked over on its own.
-struct MeasuredNumeral {
-  std::size_t end;    // the offset of the byte after it
-  std::size_t zeros;  // its '0' bytes
-  bool other;         // it holds a byte other than '0' and '1'
+// A numeral that a batch leaves open, with its counts so far.
+struct OpenNumeral {
+  bool open = false;
+  std::size_t start = 0;  // in the stretch
+  std::uint32_t zeros = 0;
+  std::uint32_t other = 0;
 };
 
-// Returns the numeral that starts at bytes[0] and ends at the first whitespace or at `size`,
-// counted in one pass over it.
-template <typename Chunks>
-inline MeasuredNumeral measureLongNumeral(const char* bytes, std::size_t size) {
-  MeasuredNumeral numeral{size, 0, false};
-  for (std::size_t base = 0; base < size; base += 64) {
-    const ChunkMasks masks = Chunks::masks(bytes + base);
-    std::uint64_t inside = bitsBelow(size - base < 64 ? static_cast<unsigned>(size - base) : 64);
-    const std::uint64_t whitespace = masks.whitespace & inside;
-    if (whitespace != 0) {
-      const auto end = static_cast<unsigned>(__builtin_ctzll(whitespace));
-      inside = bitsBelow(end);
-      numeral.end = base + end;
-    }
-    numeral.zeros += bitCount(masks.zeros & inside);
-    numeral.other = numeral.other || (~(masks.zeros | masks.ones) & inside) != 0;
-    if (whitespace != 0) break;
-  }
-  return numeral;
-}
-
-// The value of a numeral of 64 bytes or more whose last byte is just before `end`: its last 32
-// digits, the last one in bit 0 once reversed.
-template <typename Chunks>
-inline std::int32_t valueEndingAt(const char* end) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(reversedBits(Chunks::masks(end - 64).ones)));
-}
-
-// Walks the numerals of bytes[0, size) in order, calling visit(start, end, zeros, other, value)
-// for each: its bytes [start, end), how many are '0', whether any is neither '0' nor '1', and
-// its value; stops when visit returns false. The first byte begins a numeral or is whitespace.
-// A numeral that runs to `size` is visited only when `ends_at_size`. Returns the end of the
-// numeral visited last when visit stopped the walk, otherwise the start of the numeral left
+// Walks the numerals of bytes[0, size) in order, at most `most` (at least 1) of them, calling
+// visit(start, length, zeros, other, value) for each: its bytes [start, start + length), how many
+// are '0', whether any is neither '0' nor '1', and its value. The first byte begins a numeral or
+// is whitespace. A numeral that runs to `size` is visited only when `ends_at_size`. Returns the
+// end of the numeral visited last when it visited `most`, otherwise the start of the numeral left
 // unvisited, or else `size`.
 template <typename Chunks, typename Visit>
 [[gnu::always_inline]] inline std::size_t walkNumerals(const char* bytes, std::size_t size,
-                                                       bool ends_at_size, Visit visit) {
+                                                       bool ends_at_size, std::uint64_t most,
+                                                       Visit visit) {
   Batch batch;
-  for (std::size_t from = 0; from < size;) {
-    const std::size_t batch_size = size - from < kBatchBytes ? size - from : kBatchBytes;
-    const bool last = from + batch_size == size;
-    gatherBatch<Chunks>(bytes + from, batch_size, batch);
-    std::size_t whole = batch.end_count;
-    if (batch.start_count > whole && last && ends_at_size) {
-      batch.ends[whole++] = static_cast<std::uint16_t>(batch_size);
-    }
-    const std::size_t visited = batch.any_other != 0 ? visitBatch<true>(batch, from, whole, visit)
-                                                     : visitBatch<false>(batch, from, whole, visit);
-    if (visited < whole) return from + batch.ends[visited];
-    if (batch.start_count == whole) {
-      from += batch_size;
-    } else if (batch.starts[whole] > 0) {
-      from += batch.starts[whole];  // the next batch begins with the numeral left
-    } else if (last) {
-      return from;  // one numeral, which runs to `size`
-    } else {
-      // One numeral, at least as long as a batch.
-      const MeasuredNumeral numeral = measureLongNumeral<Chunks>(bytes + from, size - from);
-      if (numeral.end == size - from && !ends_at_size) return from;
-      const std::size_t end = from + numeral.end;
-      if (!visit(from, end, numeral.zeros, numeral.other, valueEndingAt<Chunks>(bytes + end))) {
-        return end;
+  storeInOrder(0, batch.ones + 8 * kBatchChunks);  // what entry 0 takes first: no digits before
+  OpenNumeral numeral;
+  std::size_t batch_size = 0;
+  for (std::size_t from = 0; from < size; from += batch_size) {
+    batch_size = size - from < kBatchBytes ? size - from : kBatchBytes;
+    __builtin_memcpy(batch.ones, batch.ones + 8 * kBatchChunks, 8);  // the last chunk before
+    gatherBatch<Chunks>(bytes + from, batch_size, numeral.open, batch);
+    const std::uint16_t* edge = batch.edges;
+    const std::uint16_t* const edges_end = batch.edges + batch.edge_count;
+    CountsSeen seen;
+    if (numeral.open) {
+      const std::size_t chunks = (batch_size + 63) / 64;
+      if (edge == edges_end) {  // the numeral goes on through the batch
+        numeral.zeros += batch.zeros_before[chunks];
+        numeral.other += batch.other_before[chunks];
+        continue;
       }
-      from = end;
+      const std::size_t end = *edge++;
+      seen = {countBefore(batch.zeros, batch.zeros_before, end),
+              countBefore(batch.other, batch.other_before, end)};
+      const std::size_t length = from + end - numeral.start;
+      visit(numeral.start, length, numeral.zeros + seen.zeros, numeral.other + seen.other != 0,
+            valueEndingAt(batch, end, length));
+      numeral.open = false;
+      if (--most == 0) return from + end;
+    }
+    const auto pairs = static_cast<std::size_t>(edges_end - edge) / 2;
+    const std::size_t count = pairs < most ? pairs : static_cast<std::size_t>(most);
+    if (batch.any_other != 0) {
+      visitBatch<true>(batch, from, edge, count, seen, visit);
+    } else {
+      visitBatch<false>(batch, from, edge, count, seen, visit);
+    }
+    edge += 2 * count;
+    most -= count;
+    if (most == 0) return from + edge[-1];
+    if (edge != edges_end) {  // a numeral begins and runs to the batch's end
+      const std::size_t start = *edge;
+      const std::size_t chunks = (batch_size + 63) / 64;
+      numeral = {true, from + start,
+                 batch.zeros_before[chunks] - countBefore(batch.zeros, batch.zeros_before, start),
+                 batch.other_before[chunks] - countBefore(batch.other, batch.other_before, start)};
     }
   }
+  if (!numeral.open) return size;
+  if (!ends_at_size) return numeral.start;
+  const std::size_t length = size - numeral.start;
+  visit(numeral.start, length, numeral.zeros, numeral.other != 0,
+        valueEndingAt(batch, batch_size, length));
   return size;
 }
 
+// 32 bytes moved as one value, which stays in registers between its read and its two writes.
+typedef char LineMove __attribute__((vector_size(32)));
+
 // Copies the line of `length` bytes at `text`, and the two bytes `line_end` after it, to both
-// `to`s, in whole 64-byte moves: it reads and writes up to 63 bytes past the line.
+// `to`s, 64 bytes at a time: it reads and writes up to 63 bytes past the line. Requires
+// `length` >= 1.
 inline void copyLineTwice(const char* text, std::size_t length, const char (&line_end)[2],
                           char* to_1, char* to_2) {
-  constexpr std::size_t kMove = 64;
-  for (std::size_t at = 0; at < length; at += kMove) {
-    char bytes[kMove];
-    __builtin_memcpy(bytes, text + at, kMove);
-    __builtin_memcpy(to_1 + at, bytes, kMove);
-    __builtin_memcpy(to_2 + at, bytes, kMove);
-  }
+  std::size_t at = 0;
+  do {
+    LineMove first, second;
+    __builtin_memcpy(&first, text + at, sizeof first);
+    __builtin_memcpy(&second, text + at + sizeof first, sizeof second);
+    __builtin_memcpy(to_1 + at, &first, sizeof first);
+    __builtin_memcpy(to_1 + at + sizeof first, &second, sizeof second);
+    __builtin_memcpy(to_2 + at, &first, sizeof first);
+    __builtin_memcpy(to_2 + at + sizeof first, &second, sizeof second);
+    at += 2 * sizeof first;
+  } while (at < length);
   __builtin_memcpy(to_1 + length, line_end, 2);
   __builtin_memcpy(to_2 + length, line_end, 2);
 }
@@ -292,15 +331,13 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
   // Copies that can stay in registers: the lines written may alias any memory.
   const char* const bytes = stretch.bytes;
   Tally counts = tally;
-  std::uint64_t left = stretch.most;
   char* even = out.even;
   char* divisible_by_8 = out.divisible_by_8;
-  auto visit = [&](std::size_t start, std::size_t end, std::size_t zeros, bool other,
+  auto visit = [&](std::size_t start, std::size_t length, std::size_t zeros, bool other,
                    std::int32_t value) {
-    const std::size_t length = end - start;
     copyLineTwice(bytes + start, length, line_end, even, divisible_by_8);
-    const NoteworthyNumeral here{true, counts.classified, start, length};
     const KeptLine kept = countNumeral(counts, length, zeros, other, value, [&](Standout standout) {
+      const NoteworthyNumeral here{true, counts.classified, start, length};
       switch (standout) {
         case Standout::kSmallest:
           finds.smallest = here;
@@ -316,16 +353,16 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
     // Kept or not without a branch: the tests are random on real lists.
     even += (length + line_end_size) * kept.even_copies;
     divisible_by_8 += (length + line_end_size) * kept.divisible_by_8_copies;
-    return --left != 0;
   };
-  const std::size_t stopped = walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list, visit);
+  const std::size_t stopped =
+      walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list, stretch.most, visit);
   tally = counts;
   out = {even, divisible_by_8};
   return stopped;
 }
 
 // Returns the functions of the scan path that `Chunks` gives the figures of chunks for:
-// ChunkMasks Chunks::masks(const char* chunk), and void Chunks::writeOffsets(std::uint64_t bits,
+// ChunkMasks Chunks::masks(const char* chunk), which reads 64 bytes, and void Chunks::writeOffsets(std::uint64_t bits,
 // unsigned base, std::uint16_t* offsets) that works as OffsetsEightAtATime's does, which a path
 // may take by deriving from it.
 template <typename Chunks>

@@ -19,7 +19,7 @@ std::uint64_t maskOf(__m128i a, __m128i b, __m128i c, __m128i d) {
 
 struct Sse2Chunks : OffsetsEightAtATime {
   static ChunkMasks masks(const char* bytes) {
-    __m128i whitespace[4], zeros[4], ones[4];
+    __m128i whitespace[4], zeros[4], digits[4];
     for (int i = 0; i < 4; ++i) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
       // Signed compares: bytes from 0x80 up are negative, so none is taken for a control.
@@ -27,11 +27,12 @@ struct Sse2Chunks : OffsetsEightAtATime {
           _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(8)), _mm_cmplt_epi8(v, _mm_set1_epi8(14)));
       whitespace[i] = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
       zeros[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('0'));
-      ones[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('1'));
+      digits[i] = _mm_or_si128(zeros[i], _mm_cmpeq_epi8(v, _mm_set1_epi8('1')));
     }
-    return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]),
-            maskOf(zeros[0], zeros[1], zeros[2], zeros[3]),
-            maskOf(ones[0], ones[1], ones[2], ones[3])};
+    const std::uint64_t zero_mask = maskOf(zeros[0], zeros[1], zeros[2], zeros[3]);
+    const std::uint64_t digit_mask = maskOf(digits[0], digits[1], digits[2], digits[3]);
+    return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]), zero_mask,
+            digit_mask, bitsReversedInBytes(digit_mask & ~zero_mask)};
   }
 };
 
