@@ -13,18 +13,6 @@ ScanFunctions avx512ScanFunctions();
 
 namespace {
 
-// The two ways of telling whitespace agree on every byte.
-constexpr bool whitespaceAgrees() {
-  for (int c = -128; c < 128; ++c) {
-    if (isWhitespace(static_cast<char>(c)) !=
-        (kWhitespace.find(static_cast<char>(c)) != std::string_view::npos)) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(whitespaceAgrees());
-
 // The masks of 64 bytes eight at a time, word-at-a-time (SWAR) in portable C++: each test gives
 // a word whose bytes have their high bit set where the byte passes, and a multiplication gathers
 // the eight high bits into eight bits of the mask, byte 0 in bit 0.

@@ -17,9 +17,6 @@ inline constexpr std::size_t kBlockPadding = 64;
 // return.
 inline constexpr std::string_view kWhitespace = " \t\n\v\f\r";
 
-// Returns whether `c` is one of kWhitespace, in the fewest instructions.
-constexpr bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Returns how many bytes at the start of `bytes[0, size)` are not whitespace. Requires `path` to be
 // one of scanPathsOfThisProcessor(), here and below, and kBlockPadding readable bytes after the
 // bytes.

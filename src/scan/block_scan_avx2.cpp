@@ -36,7 +36,8 @@ struct Avx2Chunks : OffsetsEightAtATime {
       digits[i] = _mm256_or_si256(zeros[i], ones[i]);
     }
     return {maskOf(whitespace[0], whitespace[1]), maskOf(zeros[0], zeros[1]),
-            maskOf(digits[0], digits[1]), maskOf(reversedInEights(ones[0]), reversedInEights(ones[1]))};
+            maskOf(digits[0], digits[1]),
+            maskOf(reversedInEights(ones[0]), reversedInEights(ones[1]))};
   }
 };
 

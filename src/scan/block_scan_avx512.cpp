@@ -35,11 +35,13 @@ struct Avx512Chunks {
     static_assert(kOffsetsWritten == 64);
     const __m512i packed = _mm512_maskz_compress_epi8(bits, _mm512_load_si512(kOffsets));
     const __m512i added = _mm512_set1_epi16(static_cast<short>(base));
-    _mm512_storeu_si512(offsets, _mm512_add_epi16(
-                                     _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xf, packed, 0)), added));
-    _mm512_storeu_si512(offsets + 32,
-                        _mm512_add_epi16(
-                            _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xf, packed, 1)), added));
+    _mm512_storeu_si512(
+        offsets, _mm512_add_epi16(
+                     _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xf, packed, 0)), added));
+    _mm512_storeu_si512(
+        offsets + 32,
+        _mm512_add_epi16(_mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xf, packed, 1)),
+                         added));
   }
 };
 

@@ -362,9 +362,9 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
 }
 
 // Returns the functions of the scan path that `Chunks` gives the figures of chunks for:
-// ChunkMasks Chunks::masks(const char* chunk), which reads 64 bytes, and void Chunks::writeOffsets(std::uint64_t bits,
-// unsigned base, std::uint16_t* offsets) that works as OffsetsEightAtATime's does, which a path
-// may take by deriving from it.
+// ChunkMasks Chunks::masks(const char* chunk), which reads 64 bytes, and void
+// Chunks::writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) that works as
+// OffsetsEightAtATime's does, which a path may take by deriving from it.
 template <typename Chunks>
 ScanFunctions scanFunctionsWith() {
   return {[](const char* bytes, std::size_t size) { return leadingTextWith<Chunks>(bytes, size); },
