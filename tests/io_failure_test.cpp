@@ -3,36 +3,31 @@
 // results exactly as they were; never a temporary file.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
 #include "classification/list_reader.hpp"
+#include "faulty_file_system.hpp"
 #include "platform/platform.hpp"
 #include "run/run.hpp"
 #include "test_support.hpp"
 
 namespace {
 
+using testing_support::FaultyFileSystem;
+using testing_support::FileCall;
 using testing_support::readFile;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
-// The I/O calls made since the count was reset, and which one is to fail.
-std::atomic<long> calls_made{0};
-std::atomic<long> failing_call{0};  // 0: none
-std::atomic<int> write_error{EIO};  // the error of a failing write; other calls fail with EIO
-
-int countAndFail(platform::Call call) {
-  if (++calls_made != failing_call) return 0;
-  return call == platform::Call::kWrite ? write_error.load() : EIO;
-}
-
-// Installs the injector for the life of a test, and removes it at the end.
+// Runs with a file system that counts its calls and makes the chosen one fail.
 class IoFailures : public ::testing::Test {
  protected:
-  void SetUp() override { platform::setFaultInjector(countAndFail); }
-  void TearDown() override { platform::setFaultInjector(nullptr); }
+  IoFailures()
+      : files_([this](FileCall call) {
+          if (++calls_made_ != failing_call_) return 0;
+          return call == FileCall::kWrite ? write_error_ : EIO;
+        }) {}
 
   RunSettings settings() const {
     RunSettings settings;
@@ -44,11 +39,11 @@ class IoFailures : public ::testing::Test {
   }
 
   // Runs with the `n`th call failing (none for 0); returns the failure's message, or "".
-  std::string runFailingCall(long n) const {
-    calls_made = 0;
-    failing_call = n;
+  std::string runFailingCall(long n) {
+    calls_made_ = 0;
+    failing_call_ = n;
     try {
-      runClassification(settings());
+      runClassification(settings(), nullptr, files_);
     } catch (const FileError& error) {
       return error.what();
     }
@@ -67,6 +62,10 @@ class IoFailures : public ::testing::Test {
   }
 
   ScratchFolder folder_;
+  long calls_made_ = 0;    // since the count was last reset
+  long failing_call_ = 0;  // 0: none
+  int write_error_ = EIO;  // the error of a failing write; other calls fail with EIO
+  FaultyFileSystem files_;
 };
 
 TEST_F(IoFailures, EveryFailingCallLeavesExactResultsOrTheOldOnes) {
@@ -76,13 +75,13 @@ TEST_F(IoFailures, EveryFailingCallLeavesExactResultsOrTheOldOnes) {
   std::filesystem::create_directory(folder_ / "out");
   ASSERT_EQ(runFailingCall(0), "");
   const std::string expected = results();
-  const long calls_of_a_run = calls_made;
+  const long calls_of_a_run = calls_made_;
   ASSERT_GT(calls_of_a_run, 15);
 
   long failures_tried = 0;
   for (const bool old_results_exist : {true, false}) {
     for (const int error : {EIO, ENOSPC}) {
-      write_error = error;
+      write_error_ = error;
       for (long n = 1; n <= calls_of_a_run; ++n, ++failures_tried) {
         std::filesystem::remove_all(folder_ / "out");
         std::filesystem::create_directory(folder_ / "out");

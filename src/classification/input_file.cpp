@@ -18,20 +18,21 @@ std::string listNameInJson(std::string_view path) {
   return path == InputFile::kStandardInput ? kStandardInputName : std::string(path);
 }
 
-InputFile::InputFile(const std::string& path)
-    : name_(listName(path)),
+InputFile::InputFile(const std::string& path, platform::FileSystem& files)
+    : files_(files),
+      name_(listName(path)),
       file_(path == kStandardInput ? platform::standardInput()
-                                   : platform::openForReading(platform::pathFromArgument(path))),
+                                   : files.openForReading(platform::pathFromArgument(path))),
       owned_(path != kStandardInput) {
   if (file_ < 0) throw ListNotOpened(name_, errno);
 }
 
 InputFile::~InputFile() {
-  if (owned_) platform::close(file_);  // nothing was written, so a failed close loses nothing
+  if (owned_) files_.close(file_);  // nothing was written, so a failed close loses nothing
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t capacity) {
-  const long count = platform::readSome(file_, buffer, capacity);
+  const long count = files_.readSome(file_, buffer, capacity);
   if (count < 0) throw FileError(name_, platform::describeError(errno));
   bytes_read_ += static_cast<std::uint64_t>(count);
   return static_cast<std::size_t>(count);

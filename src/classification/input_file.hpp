@@ -36,9 +36,10 @@ class InputFile final : public ByteSource {
   // The path that names standard input.
   static constexpr const char* kStandardInput = "-";
 
-  // Opens `path` for reading, or standard input when `path` is "-". Throws ListNotOpened when the
-  // file can't be opened.
-  explicit InputFile(const std::string& path);
+  // Opens `path` for reading with `files`, or standard input when `path` is "-". Throws
+  // ListNotOpened when the file can't be opened. Requires that `files` outlives this object.
+  explicit InputFile(const std::string& path,
+                     platform::FileSystem& files = platform::systemFileSystem());
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -55,6 +56,7 @@ class InputFile final : public ByteSource {
   std::optional<std::uint64_t> knownSize() const { return platform::regularFileSize(file_); }
 
  private:
+  platform::FileSystem& files_;
   std::string name_;
   platform::Descriptor file_;
   bool owned_;

@@ -1,7 +1,8 @@
-// The operating-system calls that the program makes on files, so that what differs between
-// POSIX systems and Windows stays in this one unit. Paths are opened by their native names:
-// bytes on POSIX systems, UTF-16 on Windows. Every call that can fail reports it by its result
-// and leaves the reason in errno.
+// The operating-system calls that the program makes, so that what differs between POSIX systems
+// and Windows stays in this one unit; those on files that a test may want to fail are
+// FileSystem's (file_system.hpp). Paths are opened by their native names: bytes on POSIX
+// systems, UTF-16 on Windows. Every call that can fail reports it by its result and leaves the
+// reason in errno.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.hpp"
+
 namespace platform {
 
 // The text line end of the platform, written after each line of a result file.
@@ -23,19 +26,6 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kLineEnd = "\n";
 #endif
 
-// A file descriptor, or -1 for none.
-using Descriptor = int;
-
-// The I/O calls that a test can make fail, one kind each.
-enum class Call { kOpen, kRead, kWrite, kClose, kRename, kSync, kTruncate };
-
-// A test's way to make I/O calls fail: asked before each call of a kind above, it returns 0 to
-// let the call go ahead, or the error number that the call is to fail with.
-using FaultInjector = int (*)(Call call);
-
-// Makes every later I/O call ask `injector` first; nullptr asks none, as a run does.
-void setFaultInjector(FaultInjector injector);
-
 // Returns the program's arguments after its name: as given on POSIX systems, in UTF-8 on Windows.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
@@ -44,9 +34,6 @@ std::filesystem::path pathFromArgument(std::string_view argument);
 
 // Returns `path` as a message shows it: as given on POSIX systems, in UTF-8 on Windows.
 std::string pathText(const std::filesystem::path& path);
-
-// Opens `path` for reading bytes exactly as stored; returns -1 on failure.
-Descriptor openForReading(const std::filesystem::path& path);
 
 // Opens the null device on each of standard input, output and error that the program was
 // started with closed, as GNU tools do, so that no file the program opens takes their place.
@@ -62,24 +49,34 @@ Descriptor standardInput();
 // renamed while open). Valid from construction until destruction.
 class Folder {
  public:
-  // Opens the folder at `path`, the working folder when `path` is empty, as the output folder.
-  // Throws FileError naming it, "can't open the output folder: REASON", when it is missing, not a
-  // folder, or can't be opened.
-  explicit Folder(std::filesystem::path path);
+  // Opens the folder at `path`, the working folder when `path` is empty, as the output folder,
+  // whose files are then made, written and renamed by `files`. Throws FileError naming it,
+  // "can't open the output folder: REASON", when it is missing, not a folder, or can't be
+  // opened. Requires that `files` outlives this object.
+  explicit Folder(std::filesystem::path path, FileSystem& files = systemFileSystem());
   ~Folder();
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
   // The folder as it was given, and as messages show it ("." for the working folder).
   const std::filesystem::path& path() const { return path_; }
-  std::string shown() const;
+  std::string shown() const { return pathText(openedPath()); }
 
   // Returns the path of the file `name` in the folder as it was named when opened, for messages.
   std::filesystem::path pathOf(const std::filesystem::path& name) const { return path_ / name; }
 
+  // The folder to open: its path, or "." for the working folder.
+  std::filesystem::path openedPath() const {
+    return path_.empty() ? std::filesystem::path(".") : path_;
+  }
+
+  // The calls that make, write and rename the files in this folder.
+  FileSystem& files() const { return files_; }
+
  private:
   friend struct FolderAccess;
   std::filesystem::path path_;
+  FileSystem& files_;
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
@@ -87,25 +84,10 @@ class Folder {
 #endif
 };
 
-// Creates the file `name` in `folder`, which must not exist yet, for writing bytes exactly as
-// given, readable and writable by its owner alone; returns -1 on failure (errno is EEXIST when
-// the name is taken). On Windows the file may be removed while it is open.
-Descriptor createNew(const Folder& folder, const std::filesystem::path& name);
-
-// Creates the file `name` in `folder`, which must not exist yet, for reading and writing bytes
-// exactly as given, readable by all (a run's record names no secret) and writable by its owner,
-// and holds it until it is closed: meanwhile openUnlessHeld() fails on it in every process, and
-// the system stops holding it when this process ends, however it ends. Returns -1 on failure,
-// also when the file system can't hold files (then nothing is left behind).
-Descriptor createHeld(const Folder& folder, const std::filesystem::path& name);
-
-// Opens the file `name` in `folder` for reading and holds it as createHeld() does, unless another
-// holds it; returns -1 on failure, with errno EBUSY when another holds it (or may: when the file
-// system can't tell).
+// Opens the file `name` in `folder` for reading and holds it as FileSystem::createHeld() does,
+// unless another holds it; returns -1 on failure, with errno EBUSY when another holds it (or may:
+// when the file system can't tell).
 Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name);
-
-// Reads up to `capacity` bytes; returns how many, 0 at the end of the file, -1 on failure.
-long readSome(Descriptor file, char* buffer, std::size_t capacity);
 
 // Returns the size of `file` when it is a regular file (not a pipe, a terminal or a device).
 std::optional<std::uint64_t> regularFileSize(Descriptor file);
@@ -113,23 +95,10 @@ std::optional<std::uint64_t> regularFileSize(Descriptor file);
 // Returns whether standard error goes to a terminal (on Windows, a console).
 bool standardErrorIsTerminal();
 
-// Writes up to `size` bytes; returns how many, or -1 on failure.
-long writeSome(Descriptor file, const char* bytes, std::size_t size);
-
-// Cuts `file` to its first `size` bytes and goes on writing after them; returns false on
-// failure.
-bool truncateFile(Descriptor file, std::uint64_t size);
-
-// Waits until what `file` holds has reached its disk; returns false on failure.
-bool syncFile(Descriptor file);
-
 // Asks the system to begin writing what `file` holds to its disk, without waiting for it, as ext4
 // does by itself for a file renamed over another (a result now takes a name that its old
 // version has just left). Does nothing where the system has no such call; never fails.
 void startWriting(Descriptor file);
-
-// Closes `file`; returns false on failure.
-bool close(Descriptor file);
 
 // What stands at a path.
 struct FileStatus {
@@ -160,28 +129,17 @@ bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old);
 // failures are left to the calls that replace it.
 bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name, const FileStatus& file);
 
-// On Windows the calls below that name files, and openForReading(), try again for about a second
-// while the file is in use by another program, and then fail with EBUSY; and a read-only file
-// is replaced or removed as any other.
-
-// Renames `from` to `to`, both in `folder`, replacing the file `to` at once; returns false on
-// failure.
-bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
-                     const std::filesystem::path& to);
-
-// Removes the file `name` from `folder`; returns false on failure.
+// Removes the file `name` from `folder`; returns false on failure. On Windows it tries again for
+// about a second while the file is in use by another program, then fails with EBUSY; and a
+// read-only file is removed as any other.
 bool removeFile(const Folder& folder, const std::filesystem::path& name);
 
-// Removes the file `name` from `folder` as removeFile() does, but asks no fault injector: safe
-// in a signal handler on POSIX systems.
+// Removes the file `name` from `folder` as removeFile() does: safe in a signal handler on POSIX
+// systems.
 void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept;
 
 // Returns the names of the entries in `folder`, in no order; none when it can't be read.
 std::vector<std::filesystem::path> fileNames(const Folder& folder);
-
-// Waits until the names in `folder` have reached its disk; returns false on failure. Does
-// nothing where folders can't be synced.
-bool syncFolder(const Folder& folder);
 
 // An exclusive lock on a folder among the processes that ask for it, held from construction,
 // which waits for it, until destruction. Advisory: other programs are not stopped.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -18,7 +19,6 @@
 
 #include "platform/file_error.hpp"
 #include "platform/platform.hpp"
-#include "platform/platform_native.hpp"
 #include "text/translation.hpp"
 
 namespace platform {
@@ -28,38 +28,61 @@ struct FolderAccess {
   static Descriptor descriptor(const Folder& folder) { return folder.descriptor_; }
 };
 
-namespace native {
+namespace {
 
-Descriptor openForReading(const std::filesystem::path& path) {
+// The system's file calls: FileSystem's, as this platform makes them.
+class SystemFileSystem final : public FileSystem {
+ public:
+  Descriptor openForReading(const std::filesystem::path& path) override;
+  Descriptor createNew(const Folder& folder, const std::filesystem::path& name) override;
+  Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) override;
+  long readSome(Descriptor file, char* buffer, std::size_t capacity) override;
+  long writeSome(Descriptor file, const char* bytes, std::size_t size) override;
+  bool truncateFile(Descriptor file, std::uint64_t size) override;
+  bool syncFile(Descriptor file) override;
+  bool close(Descriptor file) override;
+  bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
+                       const std::filesystem::path& to) override;
+  bool syncFolder(const Folder& folder) override;
+};
+
+}  // namespace
+
+FileSystem& systemFileSystem() {
+  static SystemFileSystem files;
+  return files;
+}
+
+Descriptor SystemFileSystem::openForReading(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
+Descriptor SystemFileSystem::createNew(const Folder& folder, const std::filesystem::path& name) {
   constexpr mode_t kOwnerOnly = 0600;  // private until it takes a result's place
   return ::openat(FolderAccess::descriptor(folder), name.c_str(),
                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
 }
 
-long readSome(Descriptor file, char* buffer, std::size_t capacity) {
+long SystemFileSystem::readSome(Descriptor file, char* buffer, std::size_t capacity) {
   for (;;) {
-    const ssize_t count = ::read(file, buffer, capacity);
+    const ssize_t count = ::read(file, buffer, std::min(capacity, kMostAtOnce));
     if (count >= 0 || errno != EINTR) return static_cast<long>(count);
   }
 }
 
-long writeSome(Descriptor file, const char* bytes, std::size_t size) {
+long SystemFileSystem::writeSome(Descriptor file, const char* bytes, std::size_t size) {
   for (;;) {
-    const ssize_t count = ::write(file, bytes, size);
+    const ssize_t count = ::write(file, bytes, std::min(size, kMostAtOnce));
     if (count >= 0 || errno != EINTR) return static_cast<long>(count);
   }
 }
 
-bool truncateFile(Descriptor file, std::uint64_t size) {
+bool SystemFileSystem::truncateFile(Descriptor file, std::uint64_t size) {
   const auto offset = static_cast<off_t>(size);
   return ::ftruncate(file, offset) == 0 && ::lseek(file, offset, SEEK_SET) == offset;
 }
 
-bool syncFile(Descriptor file) {
+bool SystemFileSystem::syncFile(Descriptor file) {
 #ifdef __linux__
   return ::fdatasync(file) == 0;
 #else
@@ -67,9 +90,7 @@ bool syncFile(Descriptor file) {
 #endif
 }
 
-bool close(Descriptor file) { return ::close(file) == 0; }
-
-}  // namespace native
+bool SystemFileSystem::close(Descriptor file) { return ::close(file) == 0; }
 
 void startWriting([[maybe_unused]] Descriptor file) {
 #ifdef __linux__
@@ -77,15 +98,13 @@ void startWriting([[maybe_unused]] Descriptor file) {
 #endif
 }
 
-namespace native {
-
-bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
-                     const std::filesystem::path& to) {
+bool SystemFileSystem::renameReplacing(const Folder& folder, const std::filesystem::path& from,
+                                       const std::filesystem::path& to) {
   const Descriptor at = FolderAccess::descriptor(folder);
   return ::renameat(at, from.c_str(), at, to.c_str()) == 0;
 }
 
-Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
+Descriptor SystemFileSystem::createHeld(const Folder& folder, const std::filesystem::path& name) {
   const Descriptor at = FolderAccess::descriptor(folder);
   const Descriptor file =
       ::openat(at, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0644);
@@ -97,9 +116,9 @@ Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
   return -1;
 }
 
-bool syncFolder(const Folder& folder) { return ::fsync(FolderAccess::descriptor(folder)) == 0; }
-
-}  // namespace native
+bool SystemFileSystem::syncFolder(const Folder& folder) {
+  return ::fsync(FolderAccess::descriptor(folder)) == 0;
+}
 
 Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name) {
   const Descriptor file =
@@ -149,10 +168,9 @@ Descriptor standardInput() {
   return -1;
 }
 
-Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
-  descriptor_ = injectedFault(Call::kOpen)
-                    ? -1
-                    : ::open(shownPath(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+Folder::Folder(std::filesystem::path path, FileSystem& files)
+    : path_(std::move(path)), files_(files) {
+  descriptor_ = ::open(openedPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ >= 0) return;
   throw FileError(shown(), _("can't open the output folder: ") + describeError(errno));
 }

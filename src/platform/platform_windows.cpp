@@ -20,7 +20,6 @@
 #include "platform/console.hpp"
 #include "platform/file_error.hpp"
 #include "platform/platform.hpp"
-#include "platform/platform_native.hpp"
 #include "text/message_catalogue.hpp"
 #include "text/translation.hpp"
 
@@ -150,11 +149,30 @@ Descriptor descriptorOf(HANDLE file, int flags) {
   return descriptor;
 }
 
+// The system's file calls: FileSystem's, as this platform makes them.
+class SystemFileSystem final : public FileSystem {
+ public:
+  Descriptor openForReading(const std::filesystem::path& path) override;
+  Descriptor createNew(const Folder& folder, const std::filesystem::path& name) override;
+  Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) override;
+  long readSome(Descriptor file, char* buffer, std::size_t capacity) override;
+  long writeSome(Descriptor file, const char* bytes, std::size_t size) override;
+  bool truncateFile(Descriptor file, std::uint64_t size) override;
+  bool syncFile(Descriptor file) override;
+  bool close(Descriptor file) override;
+  bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
+                       const std::filesystem::path& to) override;
+  bool syncFolder(const Folder& folder) override;
+};
+
 }  // namespace
 
-namespace native {
+FileSystem& systemFileSystem() {
+  static SystemFileSystem files;
+  return files;
+}
 
-Descriptor openForReading(const std::filesystem::path& path) {
+Descriptor SystemFileSystem::openForReading(const std::filesystem::path& path) {
   HANDLE file = INVALID_HANDLE_VALUE;
   const bool opened = retryWhileInUse([&] {
     file = ::CreateFileW(path.c_str(), GENERIC_READ,
@@ -165,7 +183,7 @@ Descriptor openForReading(const std::filesystem::path& path) {
   return opened ? descriptorOf(file, _O_RDONLY) : -1;
 }
 
-Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
+Descriptor SystemFileSystem::createNew(const Folder& folder, const std::filesystem::path& name) {
   // Shared for deletion, so that an interrupted run can remove the file while it is open.
   const HANDLE file =
       ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -173,28 +191,29 @@ Descriptor createNew(const Folder& folder, const std::filesystem::path& name) {
   return descriptorOf(file, _O_WRONLY);
 }
 
-long readSome(Descriptor file, char* buffer, std::size_t capacity) {
-  return ::_read(file, buffer, static_cast<unsigned>(capacity));
+long SystemFileSystem::readSome(Descriptor file, char* buffer, std::size_t capacity) {
+  return ::_read(file, buffer,
+                 static_cast<unsigned>(capacity < kMostAtOnce ? capacity : kMostAtOnce));
 }
 
-long writeSome(Descriptor file, const char* bytes, std::size_t size) {
-  return ::_write(file, bytes, static_cast<unsigned>(size));
+long SystemFileSystem::writeSome(Descriptor file, const char* bytes, std::size_t size) {
+  return ::_write(file, bytes, static_cast<unsigned>(size < kMostAtOnce ? size : kMostAtOnce));
 }
 
-bool truncateFile(Descriptor file, std::uint64_t size) {
+bool SystemFileSystem::truncateFile(Descriptor file, std::uint64_t size) {
   const auto offset = static_cast<__int64>(size);
   return ::_chsize_s(file, offset) == 0 && ::_lseeki64(file, offset, SEEK_SET) == offset;
 }
 
-bool syncFile(Descriptor file) {
+bool SystemFileSystem::syncFile(Descriptor file) {
   const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
   return ::FlushFileBuffers(handle) != 0 || failWithLastError();
 }
 
-bool close(Descriptor file) { return ::_close(file) == 0; }
+bool SystemFileSystem::close(Descriptor file) { return ::_close(file) == 0; }
 
-bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
-                     const std::filesystem::path& to) {
+bool SystemFileSystem::renameReplacing(const Folder& folder, const std::filesystem::path& from,
+                                       const std::filesystem::path& to) {
   const std::filesystem::path source = folder.pathOf(from);
   const std::filesystem::path target = folder.pathOf(to);
   return retryWhileInUse([&] {
@@ -205,7 +224,7 @@ bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
   });
 }
 
-Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
+Descriptor SystemFileSystem::createHeld(const Folder& folder, const std::filesystem::path& name) {
   // Shared for deletion alone: no other process may open it while this one holds it, and an
   // interrupted run can still remove it.
   const HANDLE file =
@@ -214,9 +233,7 @@ Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) {
   return descriptorOf(file, _O_RDWR | _O_APPEND);
 }
 
-bool syncFolder(const Folder&) { return true; }
-
-}  // namespace native
+bool SystemFileSystem::syncFolder(const Folder&) { return true; }
 
 Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name) {
   // No retries: a record that is held belongs to a run that is still running.
@@ -263,11 +280,11 @@ bool standardErrorIsTerminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-Folder::Folder(std::filesystem::path path) : path_(std::move(path)) {
+Folder::Folder(std::filesystem::path path, FileSystem& files)
+    : path_(std::move(path)), files_(files) {
   // Not shared for deletion, so that the folder can't be renamed or moved while it is open.
   const std::string cant_open = _("can't open the output folder: ");
-  if (injectedFault(Call::kOpen)) throw FileError(shown(), cant_open + describeError(errno));
-  handle_ = ::CreateFileW(shownPath(path_).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  handle_ = ::CreateFileW(openedPath().c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) {
@@ -329,7 +346,7 @@ void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& na
 std::vector<std::filesystem::path> fileNames(const Folder& folder) {
   std::vector<std::filesystem::path> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(shownPath(folder.path()), error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.openedPath(), error)) {
     names.push_back(entry.path().filename());
   }
   return names;

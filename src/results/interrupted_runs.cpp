@@ -30,11 +30,11 @@ std::string removeTemporaries(const platform::Folder& folder,
   return left;
 }
 
-// Returns the bytes of the open file `file`, or nothing when they can't be read.
-std::optional<std::string> readAll(platform::Descriptor file) {
+// Returns the bytes of the open file `file` in `folder`, or nothing when they can't be read.
+std::optional<std::string> readAll(const platform::Folder& folder, platform::Descriptor file) {
   std::string bytes;
   char buffer[4096];
-  for (long count; (count = platform::readSome(file, buffer, sizeof buffer)) != 0;) {
+  for (long count; (count = folder.files().readSome(file, buffer, sizeof buffer)) != 0;) {
     if (count < 0) return std::nullopt;
     bytes.append(buffer, static_cast<std::size_t>(count));
   }
@@ -119,7 +119,7 @@ std::string undoPlacement(const platform::Folder& folder,
     const RecordedResult& names = results[i];
     if (had_old[i]) {
       if (exists(folder, names.backup) &&
-          !platform::renameReplacing(folder, names.backup, names.result)) {
+          !folder.files().renameReplacing(folder, names.backup, names.result)) {
         const int error = errno;
         not_back += filled(
             _("; the old %s is kept as %s (%s)"),
@@ -162,7 +162,7 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
       }
       continue;
     }
-    const std::optional<std::string> bytes = readAll(file);
+    const std::optional<std::string> bytes = readAll(folder, file);
     const int read_error = errno;
     const Ended ended = bytes
                             ? endRun(folder, parseRecord(*bytes, *token, result_names), record_path)
@@ -175,7 +175,7 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
       note = ended.only_the_record ? filled(_("warning: %s"), {failure})
                                    : filled(_("%s; but %s"), {note, failure});
     }
-    platform::close(file);
+    folder.files().close(file);
     recovery.notes.push_back(shown + note);
     if (ended.blocks_placement) recovery.blocks_placement = ended.note;
   }

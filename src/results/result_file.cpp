@@ -9,33 +9,33 @@ ResultFile::ResultFile(const platform::Folder& folder, std::filesystem::path nam
     : folder_(folder), name_(std::move(name)), temporary_(std::move(temporary)) {
   // A signal that comes before the temporary file is registered waits until it is.
   const interrupt_cleanup::Deferral deferral;
-  file_ = platform::createNew(folder_, temporary_);
+  file_ = folder_.files().createNew(folder_, temporary_);
   if (file_ < 0) fail(errno);
   registration_.emplace(folder_, temporary_);
 }
 
 ResultFile::~ResultFile() {
-  if (file_ >= 0) platform::close(file_);
+  if (file_ >= 0) folder_.files().close(file_);
   if (!placed_) platform::removeFile(folder_, temporary_);  // never the result: nothing is lost
 }
 
 void ResultFile::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const long written = platform::writeSome(file_, bytes.data(), bytes.size());
+    const long written = folder_.files().writeSome(file_, bytes.data(), bytes.size());
     if (written < 0) fail(errno);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
 void ResultFile::truncate(std::uint64_t size) {
-  if (!platform::truncateFile(file_, size)) fail(errno);
+  if (!folder_.files().truncateFile(file_, size)) fail(errno);
 }
 
 void ResultFile::close(bool sync) {
   if (!platform::giveFinalModeAndOwner(file_, platform::fileStatus(folder_, name_))) fail(errno);
-  if (sync && !platform::syncFile(file_)) fail(errno);
+  if (sync && !folder_.files().syncFile(file_)) fail(errno);
   if (!sync) platform::startWriting(file_);
-  const bool closed = platform::close(file_);
+  const bool closed = folder_.files().close(file_);
   file_ = -1;
   if (!closed) fail(errno);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "faulty_file_system.hpp"
 #include "results/result_set.hpp"
 #include "test_support.hpp"
 
@@ -17,6 +18,8 @@
 
 namespace {
 
+using testing_support::FaultyFileSystem;
+using testing_support::FileCall;
 using testing_support::readFile;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
@@ -52,9 +55,8 @@ TEST(ResultFile, LeavesNothingBehindWhenAbandoned) {
 
 TEST(ResultFile, FailsToStartWhereItCantAndNamesTheResultFile) {
   ScratchFolder folder;
-  const platform::Folder open_folder(folder.path());
-  platform::setFaultInjector(
-      [](platform::Call call) { return call == platform::Call::kOpen ? EIO : 0; });
+  FaultyFileSystem files([](FileCall call) { return call == FileCall::kOpen ? EIO : 0; });
+  const platform::Folder open_folder(folder.path(), files);
   try {
     ResultFile file(open_folder, "out.txt", "out.txt.new");
     ADD_FAILURE() << "expected a FileError";
@@ -62,7 +64,6 @@ TEST(ResultFile, FailsToStartWhereItCantAndNamesTheResultFile) {
     EXPECT_EQ(std::string(error.what()),
               (folder / "out.txt").string() + ": " + platform::describeError(EIO));
   }
-  platform::setFaultInjector(nullptr);
 }
 
 #ifndef _WIN32

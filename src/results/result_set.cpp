@@ -61,16 +61,17 @@ void ResultSet::place() {
   const std::vector<RecordedResult>& recorded = record_->results();
   for (std::size_t i = 0; i < recorded.size(); ++i) {
     const std::string shown = platform::pathText(folder_.pathOf(recorded[i].result));
-    if (had_old[i] && !platform::renameReplacing(folder_, recorded[i].result, recorded[i].backup)) {
+    if (had_old[i] &&
+        !folder_.files().renameReplacing(folder_, recorded[i].result, recorded[i].backup)) {
       const int error = errno;
       failAndUndo(shown, _("can't be replaced: "), error, had_old);
     }
-    if (!platform::renameReplacing(folder_, recorded[i].temporary, recorded[i].result)) {
+    if (!folder_.files().renameReplacing(folder_, recorded[i].temporary, recorded[i].result)) {
       const int error = errno;
       failAndUndo(shown, "", error, had_old);
     }
   }
-  if (sync_ && !platform::syncFolder(folder_)) {
+  if (sync_ && !folder_.files().syncFolder(folder_)) {
     const int error = errno;
     failAndUndo(folder_.shown(), "", error, had_old);
   }

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
+#include "faulty_file_system.hpp"
 #include "platform/platform.hpp"
 #include "results/scratch_names.hpp"
 #include "test_support.hpp"
 
 namespace {
 
+using testing_support::FaultyFileSystem;
+using testing_support::FileCall;
 using testing_support::readFile;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
@@ -74,17 +76,25 @@ TEST(ResultSet, TheLaterOfTwoSetsForTheSameResultsWins) {
   EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
 }
 
-// Fail the `chosen`th rename (counted from 0), or every one from it on, as a failing disk might.
-std::atomic<int> renames_seen{0};
-std::atomic<int> chosen_rename{0};
-int failTheChosenRename(platform::Call call) {
-  if (call != platform::Call::kRename) return 0;
-  return renames_seen.fetch_add(1) == chosen_rename ? EIO : 0;
-}
-int failRenamesFromTheChosenOne(platform::Call call) {
-  if (call != platform::Call::kRename) return 0;
-  return renames_seen.fetch_add(1) < chosen_rename ? 0 : EIO;
-}
+// Renames through a file system that, once armed, fails the `chosen`th (counted from 0), or
+// every one from it on, as a failing disk might.
+class FailingRenames {
+ public:
+  FailingRenames(int chosen, bool every_one_after)
+      : files_([this, chosen, every_one_after](FileCall call) {
+          if (!armed_ || call != FileCall::kRename) return 0;
+          const int seen = seen_++;
+          return seen == chosen || (every_one_after && seen > chosen) ? EIO : 0;
+        }) {}
+
+  platform::FileSystem& files() { return files_; }
+  void arm() { armed_ = true; }
+
+ private:
+  bool armed_ = false;
+  int seen_ = 0;
+  FaultyFileSystem files_;
+};
 
 TEST(ResultSet, PutsTheOldResultsBackWhenARenameFailsAtAnyStep) {
   // Old a and c, no b: the placement's renames are a to its backup, a's new one in, b's new one
@@ -94,14 +104,12 @@ TEST(ResultSet, PutsTheOldResultsBackWhenARenameFailsAtAnyStep) {
     writeFile(scratch / "a.txt", "old");
     writeFile(scratch / "c.txt", "old");
     {
-      const platform::Folder folder(scratch.path());
+      FailingRenames renames(failing, false);
+      const platform::Folder folder(scratch.path(), renames.files());
       ResultSet set(folder, kNames, false, nullptr);
       writeAll(set, "new");
-      renames_seen = 0;
-      chosen_rename = failing;
-      platform::setFaultInjector(failTheChosenRename);
+      renames.arm();
       EXPECT_THROW(set.place(), FileError) << failing;
-      platform::setFaultInjector(nullptr);
     }
     EXPECT_EQ(readFile(scratch / "a.txt"), "old") << failing;
     EXPECT_EQ(readFile(scratch / "c.txt"), "old") << failing;
@@ -115,18 +123,16 @@ TEST(ResultSet, KeepsTheOldResultsItCouldNotPutBackAndTheNextRunPutsThemBack) {
   std::string message;
   std::string token;
   {
-    const platform::Folder folder(scratch.path());
+    FailingRenames renames(2, true);  // a kept, a's new one in, then every rename fails
+    const platform::Folder folder(scratch.path(), renames.files());
     ResultSet set(folder, kNames, false, nullptr);
     writeAll(set, "new");
-    renames_seen = 0;
-    chosen_rename = 2;  // a kept, a's new one in, then every rename fails
-    platform::setFaultInjector(failRenamesFromTheChosenOne);
+    renames.arm();
     try {
       set.place();
     } catch (const FileError& error) {
       message = error.what();
     }
-    platform::setFaultInjector(nullptr);
   }
   for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
     const auto found = scratch_names::tokenOfRecord(entry.path().filename().string());

@@ -139,7 +139,7 @@ RunRecord::RunRecord(const platform::Folder& folder,
   const auto fail = [&](int error) {
     if (file_ >= 0) {
       platform::removeFile(folder_, name_);
-      platform::close(file_);
+      folder_.files().close(file_);
       file_ = -1;
     }
     const std::string shown = platform::pathText(folder_.pathOf(results_.front().result));
@@ -151,19 +151,19 @@ RunRecord::RunRecord(const platform::Folder& folder,
   {
     // A signal that comes before the record is registered waits until it is.
     const interrupt_cleanup::Deferral deferral;
-    file_ = platform::createHeld(folder_, name_);
+    file_ = folder_.files().createHeld(folder_, name_);
     if (file_ < 0) fail(errno);
     registration_.emplace(folder_, name_);
   }
   if (!append(recordHeader(results_))) fail(errno);
   // Its name reaches the disk before any name it lists.
-  if (sync_ && !platform::syncFolder(folder_)) fail(errno);
+  if (sync_ && !folder_.files().syncFolder(folder_)) fail(errno);
 }
 
 RunRecord::~RunRecord() {
   if (file_ < 0) return;
   platform::removeFile(folder_, name_);  // while still held, so no other run reads it meanwhile
-  platform::close(file_);
+  folder_.files().close(file_);
 }
 
 void RunRecord::recordPlacing(const std::vector<bool>& had_old) {
@@ -180,15 +180,15 @@ bool RunRecord::recordUndo() { return append(recordLine(kUndo)); }
 
 void RunRecord::leaveForTheNextRun() {
   registration_.reset();
-  if (file_ >= 0) platform::close(file_);
+  if (file_ >= 0) folder_.files().close(file_);
   file_ = -1;
 }
 
 bool RunRecord::append(std::string_view line) {
   while (!line.empty()) {
-    const long written = platform::writeSome(file_, line.data(), line.size());
+    const long written = folder_.files().writeSome(file_, line.data(), line.size());
     if (written < 0) return false;
     line.remove_prefix(static_cast<std::size_t>(written));
   }
-  return !sync_ || platform::syncFile(file_);
+  return !sync_ || folder_.files().syncFile(file_);
 }

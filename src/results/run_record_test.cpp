@@ -129,7 +129,7 @@ TEST(RunRecord, IsHeldWhileItsRunRunsAndLeftForTheNextRunWhenAsked) {
     record.leaveForTheNextRun();
     const platform::Descriptor free = platform::openUnlessHeld(folder, name);
     EXPECT_GE(free, 0);
-    platform::close(free);
+    folder.files().close(free);
   }
   EXPECT_EQ(scratch.listing(), name.string() + " ");
 }

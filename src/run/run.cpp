@@ -46,13 +46,14 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
 
 }  // namespace
 
-Classification runClassification(const RunSettings& settings, std::ostream* progress_to) {
+Classification runClassification(const RunSettings& settings, std::ostream* progress_to,
+                                 platform::FileSystem& files) {
   // Every result is made and put in place in this folder, even should it be renamed meanwhile.
-  const platform::Folder folder(settings.output_folder);
+  const platform::Folder folder(settings.output_folder, files);
   std::ostream* const notices = settings.quiet ? nullptr : &std::cerr;
   // Cleans up after killed runs first, even should this one fail on its list.
   recoverFolder(folder, kResultNames, notices);
-  InputFile list(settings.input);
+  InputFile list(settings.input, files);
   ResultSet results(folder, kResultNames, settings.sync, notices);
 
   ListText text(list);  // a UTF-16 list as the UTF-8 text it holds

@@ -11,6 +11,7 @@
 
 #include "classification/classifier.hpp"
 #include "platform/file_error.hpp"
+#include "platform/file_system.hpp"
 #include "run/run_settings.hpp"
 
 // A list that a strict run refuses; what() reads "FILE: reason" or "FILE:LINE:COLUMN: reason".
@@ -33,5 +34,7 @@ class StrictRefusal : public FileError {
 // written; StrictRefusal when `settings.strict` is set and the list holds a byte other than a
 // binary digit or fewer numerals than the limit; no result file is changed then (unless, after a
 // failure to put one in place, putting back those replaced before it failed too).
-// While it classifies, a long run shows a ProgressLine on `progress_to` (null: none).
-Classification runClassification(const RunSettings& settings, std::ostream* progress_to = nullptr);
+// While it classifies, a long run shows a ProgressLine on `progress_to` (null: none). Its files are
+// opened, written and renamed by `files`.
+Classification runClassification(const RunSettings& settings, std::ostream* progress_to = nullptr,
+                                 platform::FileSystem& files = platform::systemFileSystem());
