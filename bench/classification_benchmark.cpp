@@ -36,7 +36,8 @@ void BM_ClassifyNumeral(benchmark::State& state) {
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink, lineRoomFor(list.size() + 1));
     BufferedWriter przez8(przez8_sink, lineRoomFor(list.size() + 1));
-    benchmark::DoNotOptimize(classify(reader, fastestScanPath(), przez2, przez8, std::nullopt));
+    benchmark::DoNotOptimize(
+        classify(reader, scanPathsOfThisProcessor().back(), przez2, przez8, std::nullopt));
   }
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
@@ -56,7 +57,8 @@ void BM_ClassifyList(benchmark::State& state) {
     ListReader reader(source);
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink), przez8(przez8_sink);
-    benchmark::DoNotOptimize(classify(reader, fastestScanPath(), przez2, przez8, std::nullopt));
+    benchmark::DoNotOptimize(
+        classify(reader, scanPathsOfThisProcessor().back(), przez2, przez8, std::nullopt));
     przez2.finish();
     przez8.finish();
   }

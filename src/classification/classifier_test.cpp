@@ -70,8 +70,9 @@ Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
 // writers as small as they may be; blocks taken in one go only in parts, as much as the writers
 // have room for; and whole blocks in one go with each scan path.
 std::vector<ReadingSetup> everySetup() {
-  std::vector<ReadingSetup> setups{{5, lineRoomFor(5 + 1), fastestScanPath()},
-                                   {4099, lineRoomFor(4099 + 1), fastestScanPath()}};
+  std::vector<ReadingSetup> setups{
+      {5, lineRoomFor(5 + 1), scanPathsOfThisProcessor().back()},
+      {4099, lineRoomFor(4099 + 1), scanPathsOfThisProcessor().back()}};
   for (const ScanPath path : scanPathsOfThisProcessor()) {
     setups.push_back({ListReader::kDefaultBlockSize, BufferedWriter::kDefaultCapacity, path});
   }

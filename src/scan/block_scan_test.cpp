@@ -323,7 +323,6 @@ TEST(ScanPaths, ThisProcessorHasThePlainOneFirst) {
   const auto paths = scanPathsOfThisProcessor();
   ASSERT_FALSE(paths.empty());
   EXPECT_EQ(paths.front(), ScanPath::kPlain);
-  EXPECT_EQ(paths.back(), fastestScanPath());
   for (const ScanPath path : paths) std::cout << "scan path: " << scanPathName(path) << "\n";
 }
 

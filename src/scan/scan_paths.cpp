@@ -9,7 +9,7 @@
 
 namespace {
 
-// The names of every way, for a message.
+// The names of every scan path, for a message.
 std::string knownNames() {
   std::string names;
   for (const ScanPathTarget& target : kScanPathTargets) {
@@ -28,18 +28,13 @@ std::vector<ScanPath> scanPathsFor(FeatureSet features) {
     if (features.holds(target.needs)) paths.push_back(target.path);
   }
 #else
-  (void)features;  // only the plain way is built
+  (void)features;  // only the plain path is built
   paths.push_back(ScanPath::kPlain);
 #endif
   return paths;
 }
 
 std::vector<ScanPath> scanPathsOfThisProcessor() { return scanPathsFor(featuresOfThisProcessor()); }
-
-ScanPath fastestScanPath() {
-  static const ScanPath fastest = scanPathsOfThisProcessor().back();
-  return fastest;
-}
 
 ScanPath chooseScanPath(const std::optional<std::string>& asked, FeatureSet features) {
   const std::vector<ScanPath> paths = scanPathsFor(features);

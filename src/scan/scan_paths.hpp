@@ -63,9 +63,6 @@ std::vector<ScanPath> scanPathsFor(FeatureSet features);
 // Returns the scan paths this processor can take, kPlain first.
 std::vector<ScanPath> scanPathsOfThisProcessor();
 
-// Returns the fastest scan path this processor can take.
-ScanPath fastestScanPath();
-
 // A scan path asked for that can't be had: its message says why.
 class ScanPathError : public std::runtime_error {
   using std::runtime_error::runtime_error;

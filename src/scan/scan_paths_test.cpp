@@ -174,9 +174,9 @@ TEST(ProcessorFeatures, EachComesFromItsOwnBitAlone) {
   EXPECT_EQ(featureNames(decodeFeatures(none_saved)), "");
 }
 
-TEST(ProcessorFeatures, OfThisProcessorIncludeWhatItsFastestWayNeeds) {
+TEST(ProcessorFeatures, OfThisProcessorIncludeWhatItsFastestPathNeeds) {
   const FeatureSet features = featuresOfThisProcessor();
-  EXPECT_TRUE(features.holds(targetOf(fastestScanPath()).needs));
+  EXPECT_TRUE(features.holds(targetOf(scanPathsOfThisProcessor().back()).needs));
   std::cout << "this processor: " << featureNames(features) << "\n";
 }
 
