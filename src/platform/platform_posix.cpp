@@ -19,6 +19,7 @@
 
 #include "platform/file_error.hpp"
 #include "platform/platform.hpp"
+#include "platform/system_file_system.hpp"
 #include "text/translation.hpp"
 
 namespace platform {
@@ -27,26 +28,6 @@ namespace platform {
 struct FolderAccess {
   static Descriptor descriptor(const Folder& folder) { return folder.descriptor_; }
 };
-
-namespace {
-
-// The system's file calls: FileSystem's, as this platform makes them.
-class SystemFileSystem final : public FileSystem {
- public:
-  Descriptor openForReading(const std::filesystem::path& path) override;
-  Descriptor createNew(const Folder& folder, const std::filesystem::path& name) override;
-  Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) override;
-  long readSome(Descriptor file, char* buffer, std::size_t capacity) override;
-  long writeSome(Descriptor file, const char* bytes, std::size_t size) override;
-  bool truncateFile(Descriptor file, std::uint64_t size) override;
-  bool syncFile(Descriptor file) override;
-  bool close(Descriptor file) override;
-  bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
-                       const std::filesystem::path& to) override;
-  bool syncFolder(const Folder& folder) override;
-};
-
-}  // namespace
 
 FileSystem& systemFileSystem() {
   static SystemFileSystem files;
