@@ -42,7 +42,7 @@ inline constexpr FeatureSet kAvx512 = kAvx2 | Feature::kFma | Feature::kF16c | F
 inline constexpr ScanPathTarget kScanPathTargets[] = {
   {ScanPath::kPlain,  "plain",  nullptr, "", {}},
   {ScanPath::kSse2,   "sse2",   "block_scan_sse2.cpp",   "-msse2", scan_path_needs::kSse2},
-  {ScanPath::kAvx2,   "avx2",   "block_scan_avx2.cpp",   "-mavx2 -mbmi -mpopcnt -mtune=haswell",
+  {ScanPath::kAvx2,   "avx2",   "block_scan_avx2.cpp",   "-mavx2 -mbmi -mpopcnt",
    scan_path_needs::kAvx2},
   {ScanPath::kAvx512, "avx512", "block_scan_avx512.cpp",
    "-mavx512f -mavx512bw -mavx512vbmi2 -mbmi -mpopcnt", scan_path_needs::kAvx512},
