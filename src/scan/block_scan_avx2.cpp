@@ -24,13 +24,16 @@ __m256i reversedInEights(__m256i v) {
 
 struct Avx2Chunks : OffsetsEightAtATime {
   static ChunkMasks masks(const char* bytes) {
+    // Each whitespace byte at the place of its low four bits, which differ (' ' at 0, '\t' to
+    // '\r' at 9 to 13), and 0 elsewhere: a shuffle by a byte gives the byte back just where it is
+    // whitespace, as a byte from 0x80 up shuffles to 0.
+    const __m256i kWhitespaceByLowBits =
+        _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0,  //
+                         ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0);
     __m256i whitespace[2], zeros[2], digits[2], ones[2];
     for (int i = 0; i < 2; ++i) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * i));
-      // Signed compares: bytes from 0x80 up are negative, so none is taken for a control.
-      const __m256i control = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(8)),
-                                               _mm256_cmpgt_epi8(_mm256_set1_epi8(14), v));
-      whitespace[i] = _mm256_or_si256(control, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')));
+      whitespace[i] = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(kWhitespaceByLowBits, v), v);
       zeros[i] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('0'));
       ones[i] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('1'));
       digits[i] = _mm256_or_si256(zeros[i], ones[i]);

@@ -13,8 +13,12 @@ namespace {
 struct Avx512Chunks {
   static ChunkMasks masks(const char* bytes) {
     const __m512i v = _mm512_loadu_si512(bytes);
-    const __mmask64 control =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('\t')), _mm512_set1_epi8(5));
+    // Each whitespace byte at the place of its low four bits, as the AVX2 path has it: bytes
+    // ' ', 0 ... 0, '\t', '\n', '\v', '\f', '\r', 0, 0, in each sixteen.
+    const long long kWhitespaceFirst = 0x20, kWhitespaceSecond = 0x00000d0c0b0a0900;
+    const __m512i whitespace_by_low_bits =
+        _mm512_set_epi64(kWhitespaceSecond, kWhitespaceFirst, kWhitespaceSecond, kWhitespaceFirst,
+                         kWhitespaceSecond, kWhitespaceFirst, kWhitespaceSecond, kWhitespaceFirst);
     const __mmask64 zeros = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0'));
     const __mmask64 ones = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('1'));
     // The bytes in the opposite order within each eight: the indices of a shuffle of sixteen.
@@ -22,8 +26,8 @@ struct Avx512Chunks {
     const __m512i reversed = _mm512_shuffle_epi8(
         v, _mm512_set_epi64(kSecondEight, kFirstEight, kSecondEight, kFirstEight, kSecondEight,
                             kFirstEight, kSecondEight, kFirstEight));
-    return {control | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')), zeros, zeros | ones,
-            _mm512_cmpeq_epi8_mask(reversed, _mm512_set1_epi8('1'))};
+    return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(whitespace_by_low_bits, v), v), zeros,
+            zeros | ones, _mm512_cmpeq_epi8_mask(reversed, _mm512_set1_epi8('1'))};
   }
 
   // The offsets of the set bits packed together in one move, then widened to 16 bits in two.

@@ -290,6 +290,24 @@ std::vector<std::string> denseBlocks() {
   return blocks;
 }
 
+TEST(ClassifyStretch, TellsEveryByteForWhatItIs) {
+  // Each of the 256 bytes once, at every place of a chunk: between two numerals when it is
+  // whitespace, otherwise inside one, as a '0', a '1' or another byte.
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t at = 0; at < 64; ++at) {
+      std::string block(at, '1');
+      block += static_cast<char>(byte);
+      block += std::string(70 - at, '0') + " ";
+      const std::string what = "byte " + std::to_string(byte) + " at " + std::to_string(at);
+      const StretchOutcome expected = referenceStretch(block);
+      for (const ScanPath path : scanPathsOfThisProcessor()) {
+        expectSameStretch(classifiedStretch(path, block), expected,
+                          std::string(scanPathName(path)) + ": " + what);
+      }
+    }
+  }
+}
+
 TEST(DenseChunks, EveryPathClassifiesAsTheReferenceDoes) {
   for (const std::string& block : denseBlocks()) {
     for (const bool ends_list : {false, true}) {
