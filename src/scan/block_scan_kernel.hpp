@@ -100,8 +100,7 @@ struct Batch {
   std::uint64_t other[kBatchChunks + 1];         // masks of text other than '0' and '1'
   std::uint32_t zeros_before[kBatchChunks + 1];  // '0' bytes in the chunks before
   std::uint32_t other_before[kBatchChunks + 1];
-  std::uint64_t edge_masks[kBatchChunks];  // where text begins or ends
-  std::uint64_t any_other;                 // nonzero when the batch holds another byte
+  std::uint64_t any_other;  // nonzero when the batch holds another byte
   // The offsets where text begins or ends, in order, so that begins and ends alternate; with
   // room for kOffsetsWritten more than a batch has bytes.
   std::uint16_t edges[kBatchBytes + kOffsetsWritten];
@@ -162,13 +161,8 @@ template <typename Chunks>
     zeros_before += bitCount(zeros);
     other_before += bitCount(other);
     batch.any_other |= other;
-    batch.edge_masks[chunk] = edges;
-  }
-  // The offsets in a loop of their own, which keeps its few figures in registers.
-  for (std::size_t i = 0; i < chunk; ++i) {
-    Chunks::writeOffsets(batch.edge_masks[i], static_cast<unsigned>(64 * i),
-                         batch.edges + batch.edge_count);
-    batch.edge_count += bitCount(batch.edge_masks[i]);
+    Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + batch.edge_count);
+    batch.edge_count += bitCount(edges);
   }
   storeInOrder(0, batch.ones + 8 * (chunk + 1));
   batch.zeros[chunk] = 0;
