@@ -83,6 +83,7 @@ inline std::uint64_t readInOrder(const unsigned char* from) {
   return bits;
 }
 
+// A stretch is walked a batch of this many chunks of 64 bytes at a time.
 constexpr std::size_t kBatchChunks = 64;
 constexpr std::size_t kBatchBytes = 64 * kBatchChunks;
 
