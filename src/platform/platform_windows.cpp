@@ -66,8 +66,6 @@ bool failWithLastError() {
   return false;
 }
 
-// Returns Windows' own description of its error `code`, in the user's language, without the
-// full stop and line end it ends with; empty when Windows has none.
 // Returns `wide`, UTF-16 text of Windows, as UTF-8.
 std::string utf8FromWide(std::wstring_view wide) {
   const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
@@ -81,6 +79,8 @@ std::string utf8FromWide(std::wstring_view wide) {
 // The language of the system's reasons: the one the messages are in (0: the user's own).
 LANGID reasons_language = 0;
 
+// Returns Windows' own description of its error `code`, in the user's language, without the
+// full stop and line end it ends with; empty when Windows has none.
 std::string windowsErrorText(DWORD code) {
   wchar_t* text = nullptr;
   constexpr DWORD kFlags =

@@ -254,11 +254,11 @@ template <typename Chunks, typename Visit>
     batch_size = size - from < kBatchBytes ? size - from : kBatchBytes;
     __builtin_memcpy(batch.ones, batch.ones + 8 * kBatchChunks, 8);  // the last chunk before
     gatherBatch<Chunks>(bytes + from, batch_size, numeral.open, batch);
+    const std::size_t chunks = (batch_size + 63) / 64;
     const std::uint16_t* edge = batch.edges;
     const std::uint16_t* const edges_end = batch.edges + batch.edge_count;
     CountsSeen seen;
     if (numeral.open) {
-      const std::size_t chunks = (batch_size + 63) / 64;
       if (edge == edges_end) {  // the numeral goes on through the batch
         numeral.zeros += batch.zeros_before[chunks];
         numeral.other += batch.other_before[chunks];
@@ -285,7 +285,6 @@ template <typename Chunks, typename Visit>
     if (most == 0) return from + edge[-1];
     if (edge != edges_end) {  // a numeral begins and runs to the batch's end
       const std::size_t start = *edge;
-      const std::size_t chunks = (batch_size + 63) / 64;
       numeral = {true, from + start,
                  batch.zeros_before[chunks] - countBefore(batch.zeros, batch.zeros_before, start),
                  batch.other_before[chunks] - countBefore(batch.other, batch.other_before, start)};
