@@ -53,7 +53,7 @@ struct PlainChunks : OffsetsEightAtATime {
       zero_mask |= std::uint64_t{gathered(digit & ~(from_zero << 7))} << (8 * i);
       digit_mask |= std::uint64_t{gathered(digit)} << (8 * i);
     }
-    return {whitespace_mask, zero_mask, digit_mask, bitsReversedInBytes(digit_mask & ~zero_mask)};
+    return {whitespace_mask, zero_mask, digit_mask, bitsReversed(digit_mask & ~zero_mask)};
   }
 };
 

@@ -51,7 +51,7 @@ struct LineOutputs {
 };
 
 // The room a stretch of `size` bytes may take in each line output (its line ends, and the
-// whole 64-byte moves that copy it).
+// whole moves of up to 64 bytes that copy it).
 inline std::size_t lineRoomFor(std::size_t size) { return 2 * size + 128; }
 
 // Returns the size of the longest stretch whose lines fit in `room` of each line output: the

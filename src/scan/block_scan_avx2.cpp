@@ -40,7 +40,7 @@ struct Avx2Chunks : OffsetsEightAtATime {
     }
     return {maskOf(whitespace[0], whitespace[1]), maskOf(zeros[0], zeros[1]),
             maskOf(digits[0], digits[1]),
-            maskOf(reversedInEights(ones[0]), reversedInEights(ones[1]))};
+            __builtin_bswap64(maskOf(reversedInEights(ones[0]), reversedInEights(ones[1])))};
   }
 };
 

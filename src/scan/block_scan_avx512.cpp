@@ -27,7 +27,8 @@ struct Avx512Chunks {
         v, _mm512_set_epi64(kSecondEight, kFirstEight, kSecondEight, kFirstEight, kSecondEight,
                             kFirstEight, kSecondEight, kFirstEight));
     return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(whitespace_by_low_bits, v), v), zeros,
-            zeros | ones, _mm512_cmpeq_epi8_mask(reversed, _mm512_set1_epi8('1'))};
+            zeros | ones,
+            __builtin_bswap64(_mm512_cmpeq_epi8_mask(reversed, _mm512_set1_epi8('1')))};
   }
 
   // The offsets of the set bits packed together in one move, then widened to 16 bits in two.

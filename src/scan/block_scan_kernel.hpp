@@ -2,13 +2,13 @@
 // may supply a faster way to write the offsets of a mask's set bits), and this turns them into
 // numerals, a batch of up to 4 KiB at a time, in two passes:
 //   1. chunk by chunk: the masks, the counts of '0' and of other bytes before each chunk, the '1'
-//      mask as a stream of bits in the text's order, and the offsets of the edges where text
-//      begins or ends;
+//      mask with its bits in the text's order, and the offsets of the edges where text begins or
+//      ends;
 //   2. numeral by numeral, two edges at a time, with no branch on the data: its length from its
 //      edges; its '0' bytes as the count at its end less the count at the end of the numeral
 //      before (whitespace holds none); its value, the last 32 digits, as the 64 bits of the '1'
-//      stream before its end, read as one number and cut to its length; then the rules of
-//      countNumeral().
+//      masks of its chunk and the one before that end where it ends, cut to its length; then the
+//      rules of countNumeral().
 // A numeral that goes on past its batch is carried into the next with its counts so far, so that
 // every numeral of a stretch takes this one route. Each including file gets its own copy, built
 // for its own processor features, so it uses no function of the standard library; the walk and
@@ -29,14 +29,13 @@ struct ScanFunctions {
 
 namespace {
 
-// Of 64 bytes, bit i telling about byte i, but for ones_in_order.
+// Of 64 bytes, bit i telling about byte i, but for ones_reversed.
 struct ChunkMasks {
   std::uint64_t whitespace;
   std::uint64_t zeros;   // '0'
   std::uint64_t digits;  // '0' or '1'
-  // '1', with the bits of each byte of the mask reversed: byte j tells about bytes 8j to 8j + 7,
-  // the first in its top bit, so that the mask's bytes, stored in order, read as the digits do.
-  std::uint64_t ones_in_order;
+  // '1', bit 63 - i telling about byte i: read as a number, the chunk's digits in their order.
+  std::uint64_t ones_reversed;
 };
 
 // The bits below bit `count` (0 to 64).
@@ -57,30 +56,25 @@ inline unsigned bitCount(std::uint64_t bits) {
 #endif
 }
 
-// Returns `bits` with the bits of each byte in the opposite order: for the scan paths that can't
-// reorder bytes before taking their masks.
-inline std::uint64_t bitsReversedInBytes(std::uint64_t bits) {
+// Returns `bits` in the opposite order: for the scan paths that can't reorder bytes before taking
+// their masks.
+inline std::uint64_t bitsReversed(std::uint64_t bits) {
   bits = ((bits >> 1) & 0x5555555555555555) | ((bits & 0x5555555555555555) << 1);
   bits = ((bits >> 2) & 0x3333333333333333) | ((bits & 0x3333333333333333) << 2);
-  return ((bits >> 4) & 0x0f0f0f0f0f0f0f0f) | ((bits & 0x0f0f0f0f0f0f0f0f) << 4);
+  bits = ((bits >> 4) & 0x0f0f0f0f0f0f0f0f) | ((bits & 0x0f0f0f0f0f0f0f0f) << 4);
+  return __builtin_bswap64(bits);
 }
 
-// Stores `bits` at `to`, its lowest byte first.
-inline void storeInOrder(std::uint64_t bits, unsigned char* to) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  bits = __builtin_bswap64(bits);
+// The 64 bits of the 128-bit number `high`:`low` that begin `shift` (0 to 63) bits below its top.
+inline std::uint64_t bitsAcross(std::uint64_t high, std::uint64_t low, unsigned shift) {
+#if defined(__SIZEOF_INT128__)
+  // One double shift: the compiler sees that `shift` stays below 64.
+  __extension__ typedef unsigned __int128 Joined;
+  const Joined joined = static_cast<Joined>(high) << 64 | low;
+  return static_cast<std::uint64_t>(joined << (shift % 64) >> 64);
+#else
+  return (high << shift) | (low >> 1 >> (63 - shift));
 #endif
-  __builtin_memcpy(to, &bits, 8);
-}
-
-// Returns the 8 bytes at `from` as a number, the first the highest.
-inline std::uint64_t readInOrder(const unsigned char* from) {
-  std::uint64_t bits;
-  __builtin_memcpy(&bits, from, 8);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  bits = __builtin_bswap64(bits);
-#endif
-  return bits;
 }
 
 // A stretch is walked a batch of this many chunks of 64 bytes at a time.
@@ -94,9 +88,9 @@ constexpr std::size_t kOffsetsWritten = 64;
 // The figures of a batch, chunk by chunk, and the edges of its numerals. Each array of chunks has
 // one more entry, for the batch's end, where no bit is set.
 struct Batch {
-  // The ones_in_order masks, bytes in order: entry c + 1 for chunk c, and entry 0 for the chunk
-  // before the batch, where the last digits of a numeral carried in may be.
-  unsigned char ones[8 * (kBatchChunks + 2)];
+  // The ones_reversed masks: entry c + 1 for chunk c, and entry 0 for the chunk before the batch,
+  // where the last digits of a numeral carried in may be.
+  std::uint64_t ones[kBatchChunks + 2];
   std::uint64_t zeros[kBatchChunks + 1];         // '0' masks
   std::uint64_t other[kBatchChunks + 1];         // masks of text other than '0' and '1'
   std::uint32_t zeros_before[kBatchChunks + 1];  // '0' bytes in the chunks before
@@ -154,7 +148,7 @@ template <typename Chunks>
     const std::uint64_t other = text & ~masks.digits;
     const std::uint64_t edges = (text ^ ((text << 1) | (text_before >> 63))) & inside;
     text_before = text;
-    storeInOrder(masks.ones_in_order, batch.ones + 8 * (chunk + 1));
+    batch.ones[chunk + 1] = masks.ones_reversed;
     batch.zeros[chunk] = zeros;
     batch.other[chunk] = other;
     batch.zeros_before[chunk] = zeros_before;
@@ -165,7 +159,7 @@ template <typename Chunks>
     Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + batch.edge_count);
     batch.edge_count += bitCount(edges);
   }
-  storeInOrder(0, batch.ones + 8 * (chunk + 1));
+  batch.ones[chunk + 1] = 0;
   batch.zeros[chunk] = 0;
   batch.other[chunk] = 0;
   batch.zeros_before[chunk] = zeros_before;
@@ -183,9 +177,9 @@ inline std::uint32_t countBefore(const std::uint64_t* masks, const std::uint32_t
 // The value of the numeral of `length` bytes (at least 1) that ends before byte `end` of the batch:
 // its last 32 digits or fewer, read from `batch.ones` (the chunk before the batch's too).
 inline std::int32_t valueEndingAt(const Batch& batch, std::size_t end, std::size_t length) {
-  const std::size_t stop = end + 64;  // as the entries of `batch.ones` count
-  const std::size_t bytes_to = (stop + 7) / 8;
-  const std::uint64_t last_64 = readInOrder(batch.ones + bytes_to - 8) >> (8 * bytes_to - stop);
+  const std::size_t chunk = end / 64;
+  const std::uint64_t last_64 =
+      bitsAcross(batch.ones[chunk], batch.ones[chunk + 1], static_cast<unsigned>(end % 64));
   const unsigned unused = length < 32 ? 32 - static_cast<unsigned>(length) : 0;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(last_64) << unused >> unused);
 }
@@ -197,10 +191,10 @@ struct CountsSeen {
   std::uint32_t other = 0;
 };
 
-// Visits the `count` numerals of `batch`, which starts at `from` of the stretch, whose edges come
-// from `edge` on, as walkNumerals() does, looking for other bytes only when `kAnyOther`.
+// Visits the `count` numerals of `batch`, whose bytes are at `text`, whose edges come from `edge`
+// on, as walkNumerals() does, looking for other bytes only when `kAnyOther`.
 template <bool kAnyOther, typename Visit>
-[[gnu::always_inline]] inline void visitBatch(const Batch& batch, std::size_t from,
+[[gnu::always_inline]] inline void visitBatch(const Batch& batch, const char* text,
                                               const std::uint16_t* edge, std::size_t count,
                                               CountsSeen seen, Visit& visit) {
   for (; count != 0; --count, edge += 2) {
@@ -209,7 +203,7 @@ template <bool kAnyOther, typename Visit>
     const std::uint32_t zeros = countBefore(batch.zeros, batch.zeros_before, end);
     const std::uint32_t other = kAnyOther ? countBefore(batch.other, batch.other_before, end) : 0;
     const std::size_t length = end - start;
-    visit(from + start, length, zeros - seen.zeros, other != seen.other,
+    visit(text + start, length, zeros - seen.zeros, kAnyOther && other != seen.other,
           valueEndingAt(batch, end, length));
     seen = {zeros, other};
   }
@@ -237,7 +231,7 @@ struct OpenNumeral {
 };
 
 // Walks the numerals of bytes[0, size) in order, at most `most` (at least 1) of them, calling
-// visit(start, length, zeros, other, value) for each: its bytes [start, start + length), how many
+// visit(text, length, zeros, other, value) for each: its bytes [text, text + length), how many
 // are '0', whether any is neither '0' nor '1', and its value. The first byte begins a numeral or
 // is whitespace. A numeral that runs to `size` is visited only when `ends_at_size`. Returns the
 // end of the numeral visited last when it visited `most`, otherwise the start of the numeral left
@@ -247,12 +241,12 @@ template <typename Chunks, typename Visit>
                                                        bool ends_at_size, std::uint64_t most,
                                                        Visit visit) {
   Batch batch;
-  storeInOrder(0, batch.ones + 8 * kBatchChunks);  // what entry 0 takes first: no digits before
+  batch.ones[kBatchChunks] = 0;  // what entry 0 takes first: no digits before
   OpenNumeral numeral;
   std::size_t batch_size = 0;
   for (std::size_t from = 0; from < size; from += batch_size) {
     batch_size = size - from < kBatchBytes ? size - from : kBatchBytes;
-    __builtin_memcpy(batch.ones, batch.ones + 8 * kBatchChunks, 8);  // the last chunk before
+    batch.ones[0] = batch.ones[kBatchChunks];  // the last chunk before
     gatherBatch<Chunks>(bytes + from, batch_size, numeral.open, batch);
     const std::size_t chunks = (batch_size + 63) / 64;
     const std::uint16_t* edge = batch.edges;
@@ -268,17 +262,17 @@ template <typename Chunks, typename Visit>
       seen = {countBefore(batch.zeros, batch.zeros_before, end),
               countBefore(batch.other, batch.other_before, end)};
       const std::size_t length = from + end - numeral.start;
-      visit(numeral.start, length, numeral.zeros + seen.zeros, numeral.other + seen.other != 0,
-            valueEndingAt(batch, end, length));
+      visit(bytes + numeral.start, length, numeral.zeros + seen.zeros,
+            numeral.other + seen.other != 0, valueEndingAt(batch, end, length));
       numeral.open = false;
       if (--most == 0) return from + end;
     }
     const auto pairs = static_cast<std::size_t>(edges_end - edge) / 2;
     const std::size_t count = pairs < most ? pairs : static_cast<std::size_t>(most);
     if (batch.any_other != 0) {
-      visitBatch<true>(batch, from, edge, count, seen, visit);
+      visitBatch<true>(batch, bytes + from, edge, count, seen, visit);
     } else {
-      visitBatch<false>(batch, from, edge, count, seen, visit);
+      visitBatch<false>(batch, bytes + from, edge, count, seen, visit);
     }
     edge += 2 * count;
     most -= count;
@@ -293,29 +287,34 @@ template <typename Chunks, typename Visit>
   if (!numeral.open) return size;
   if (!ends_at_size) return numeral.start;
   const std::size_t length = size - numeral.start;
-  visit(numeral.start, length, numeral.zeros, numeral.other != 0,
+  visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
         valueEndingAt(batch, batch_size, length));
   return size;
 }
 
-// 32 bytes moved as one value, which stays in registers between its read and its two writes.
+// A line is copied 32 bytes at a time, in moves as wide as the processor's registers, so that what
+// is read stays in registers between its read and its two writes.
+#if defined(__AVX__)
 typedef char LineMove __attribute__((vector_size(32)));
+#else
+typedef char LineMove __attribute__((vector_size(16)));
+#endif
+constexpr std::size_t kLineStep = 32;
 
 // Copies the line of `length` bytes at `text`, and the two bytes `line_end` after it, to both
-// `to`s, 64 bytes at a time: it reads and writes up to 63 bytes past the line. Requires
-// `length` >= 1.
+// `to`s, kLineStep bytes at a time: it reads and writes up to kLineStep - 1 bytes past the line.
+// Requires `length` >= 1.
 inline void copyLineTwice(const char* text, std::size_t length, const char (&line_end)[2],
                           char* to_1, char* to_2) {
   std::size_t at = 0;
   do {
-    LineMove first, second;
-    __builtin_memcpy(&first, text + at, sizeof first);
-    __builtin_memcpy(&second, text + at + sizeof first, sizeof second);
-    __builtin_memcpy(to_1 + at, &first, sizeof first);
-    __builtin_memcpy(to_1 + at + sizeof first, &second, sizeof second);
-    __builtin_memcpy(to_2 + at, &first, sizeof first);
-    __builtin_memcpy(to_2 + at + sizeof first, &second, sizeof second);
-    at += 2 * sizeof first;
+    for (std::size_t move = 0; move < kLineStep; move += sizeof(LineMove)) {
+      LineMove bytes;
+      __builtin_memcpy(&bytes, text + at + move, sizeof bytes);
+      __builtin_memcpy(to_1 + at + move, &bytes, sizeof bytes);
+      __builtin_memcpy(to_2 + at + move, &bytes, sizeof bytes);
+    }
+    at += kLineStep;
   } while (at < length);
   __builtin_memcpy(to_1 + length, line_end, 2);
   __builtin_memcpy(to_2 + length, line_end, 2);
@@ -333,11 +332,12 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
   Tally counts = tally;
   char* even = out.even;
   char* divisible_by_8 = out.divisible_by_8;
-  auto visit = [&](std::size_t start, std::size_t length, std::size_t zeros, bool other,
+  auto visit = [&](const char* text, std::size_t length, std::size_t zeros, bool other,
                    std::int32_t value) {
-    copyLineTwice(bytes + start, length, line_end, even, divisible_by_8);
+    copyLineTwice(text, length, line_end, even, divisible_by_8);
     const KeptLine kept = countNumeral(counts, length, zeros, other, value, [&](Standout standout) {
-      const NoteworthyNumeral here{true, counts.classified, start, length};
+      const NoteworthyNumeral here{true, counts.classified, static_cast<std::size_t>(text - bytes),
+                                   length};
       switch (standout) {
         case Standout::kSmallest:
           finds.smallest = here;

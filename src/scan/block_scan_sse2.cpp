@@ -32,7 +32,7 @@ struct Sse2Chunks : OffsetsEightAtATime {
     const std::uint64_t zero_mask = maskOf(zeros[0], zeros[1], zeros[2], zeros[3]);
     const std::uint64_t digit_mask = maskOf(digits[0], digits[1], digits[2], digits[3]);
     return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]), zero_mask,
-            digit_mask, bitsReversedInBytes(digit_mask & ~zero_mask)};
+            digit_mask, bitsReversed(digit_mask & ~zero_mask)};
   }
 };
 
