@@ -1,7 +1,7 @@
 // The scan of a stretch that every scan path shares: a path supplies the masks of 64 bytes (and
 // may supply a faster way to write the offsets of a mask's set bits), and this turns them into
 // numerals, a batch of up to 4 KiB at a time, in two passes:
-//   1. chunk by chunk: the masks, the counts of '0' and of other bytes before each chunk, the '1'
+//   1. chunk by chunk: the masks, the counts of '0' (and of other bytes) before each chunk, the '1'
 //      mask with its bits in the text's order, and the offsets of the edges where text begins or
 //      ends;
 //   2. numeral by numeral, two edges at a time, with no branch on the data: its length from its
@@ -94,8 +94,9 @@ struct Batch {
   std::uint64_t zeros[kBatchChunks + 1];         // '0' masks
   std::uint64_t other[kBatchChunks + 1];         // masks of text other than '0' and '1'
   std::uint32_t zeros_before[kBatchChunks + 1];  // '0' bytes in the chunks before
+  std::uint64_t any_other;                       // nonzero when the batch holds another byte
+  // Other bytes in the chunks before: counted only when any_other, as few lists hold any.
   std::uint32_t other_before[kBatchChunks + 1];
-  std::uint64_t any_other;  // nonzero when the batch holds another byte
   // The offsets where text begins or ends, in order, so that begins and ends alternate; with
   // room for kOffsetsWritten more than a batch has bytes.
   std::uint16_t edges[kBatchBytes + kOffsetsWritten];
@@ -134,7 +135,6 @@ template <typename Chunks>
                                                Batch& batch) {
   std::uint64_t text_before = in_text ? std::uint64_t{1} << 63 : 0;  // the text of the chunk before
   std::uint32_t zeros_before = 0;
-  std::uint32_t other_before = 0;
   batch.any_other = 0;
   batch.edge_count = 0;
   std::size_t chunk = 0;
@@ -152,9 +152,7 @@ template <typename Chunks>
     batch.zeros[chunk] = zeros;
     batch.other[chunk] = other;
     batch.zeros_before[chunk] = zeros_before;
-    batch.other_before[chunk] = other_before;
     zeros_before += bitCount(zeros);
-    other_before += bitCount(other);
     batch.any_other |= other;
     Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + batch.edge_count);
     batch.edge_count += bitCount(edges);
@@ -163,7 +161,11 @@ template <typename Chunks>
   batch.zeros[chunk] = 0;
   batch.other[chunk] = 0;
   batch.zeros_before[chunk] = zeros_before;
-  batch.other_before[chunk] = other_before;
+  std::uint32_t other_before = 0;
+  for (std::size_t c = 0; batch.any_other != 0 && c <= chunk; ++c) {
+    batch.other_before[c] = other_before;
+    other_before += bitCount(batch.other[c]);
+  }
 }
 
 // Returns how many bits of `masks`, chunk by chunk with `before` the counts of whole chunks,
@@ -172,6 +174,11 @@ inline std::uint32_t countBefore(const std::uint64_t* masks, const std::uint32_t
                                  std::size_t at) {
   const std::size_t chunk = at / 64;
   return before[chunk] + bitCount(masks[chunk] & ((std::uint64_t{1} << (at % 64)) - 1));
+}
+
+// Returns how many other bytes of `batch` lie below byte `at`.
+inline std::uint32_t otherBefore(const Batch& batch, std::size_t at) {
+  return batch.any_other != 0 ? countBefore(batch.other, batch.other_before, at) : 0;
 }
 
 // The value of the numeral of `length` bytes (at least 1) that ends before byte `end` of the batch:
@@ -255,12 +262,11 @@ template <typename Chunks, typename Visit>
     if (numeral.open) {
       if (edge == edges_end) {  // the numeral goes on through the batch
         numeral.zeros += batch.zeros_before[chunks];
-        numeral.other += batch.other_before[chunks];
+        numeral.other += otherBefore(batch, 64 * chunks);
         continue;
       }
       const std::size_t end = *edge++;
-      seen = {countBefore(batch.zeros, batch.zeros_before, end),
-              countBefore(batch.other, batch.other_before, end)};
+      seen = {countBefore(batch.zeros, batch.zeros_before, end), otherBefore(batch, end)};
       const std::size_t length = from + end - numeral.start;
       visit(bytes + numeral.start, length, numeral.zeros + seen.zeros,
             numeral.other + seen.other != 0, valueEndingAt(batch, end, length));
@@ -281,7 +287,7 @@ template <typename Chunks, typename Visit>
       const std::size_t start = *edge;
       numeral = {true, from + start,
                  batch.zeros_before[chunks] - countBefore(batch.zeros, batch.zeros_before, start),
-                 batch.other_before[chunks] - countBefore(batch.other, batch.other_before, start)};
+                 otherBefore(batch, 64 * chunks) - otherBefore(batch, start)};
     }
   }
   if (!numeral.open) return size;
