@@ -176,6 +176,18 @@ inline std::uint32_t countBefore(const std::uint64_t* masks, const std::uint32_t
   return before[chunk] + bitCount(masks[chunk] & ((std::uint64_t{1} << (at % 64)) - 1));
 }
 
+// kLowBits.of[n] has the n lowest bits of 32 set: one load, where shifts would need their count in
+// one register and a check that it stays below 32.
+struct LowBitMasks {
+  std::uint32_t of[33];
+};
+constexpr LowBitMasks kLowBits = [] {
+  LowBitMasks masks{};
+  for (unsigned n = 0; n < 32; ++n) masks.of[n] = (std::uint32_t{1} << n) - 1;
+  masks.of[32] = ~std::uint32_t{0};
+  return masks;
+}();
+
 // Returns how many other bytes of `batch` lie below byte `at`.
 inline std::uint32_t otherBefore(const Batch& batch, std::size_t at) {
   return batch.any_other != 0 ? countBefore(batch.other, batch.other_before, at) : 0;
@@ -187,8 +199,8 @@ inline std::int32_t valueEndingAt(const Batch& batch, std::size_t end, std::size
   const std::size_t chunk = end / 64;
   const std::uint64_t last_64 =
       bitsAcross(batch.ones[chunk], batch.ones[chunk + 1], static_cast<unsigned>(end % 64));
-  const unsigned unused = length < 32 ? 32 - static_cast<unsigned>(length) : 0;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(last_64) << unused >> unused);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(last_64) &
+                                   kLowBits.of[length < 32 ? length : 32]);
 }
 
 // What a batch's walk has seen: the counts of '0' and other bytes of the batch before the end of
