@@ -41,6 +41,7 @@ struct PlainChunks : OffsetsEightAtATime {
 
   static ChunkMasks masks(const char* bytes) {
     std::uint64_t whitespace_mask = 0, zero_mask = 0, digit_mask = 0;
+#pragma GCC unroll 8
     for (unsigned i = 0; i < 8; ++i) {
       unsigned char in_order[8];
       __builtin_memcpy(in_order, bytes + 8 * i, 8);
