@@ -30,9 +30,29 @@ struct KeptLine {
   std::size_t divisible_by_8_copies;  // to those of a value divisible by 8
 };
 
+// The rules that tell a numeral's kind, each for one numeral or for lanes of numerals at once
+// (GCC vectors of 32-bit integers, where each gives a mask of the lanes it holds for): the value
+// is naDziesietny() of the numeral, and hasMoreZeros() is czyWiecej().
+template <typename Value>
+[[gnu::always_inline]] inline auto isEven(Value value) {
+  return (value & 1) == 0;
+}
+template <typename Value>
+[[gnu::always_inline]] inline auto isDivisibleBy8(Value value) {
+  return (value & 7) == 0;
+}
+template <typename Count>
+[[gnu::always_inline]] inline auto hasMoreZeros(Count zeros, Count length) {
+  return 2 * zeros > length;
+}
+template <typename Count>
+[[gnu::always_inline]] inline auto isLongerThan32(Count length) {
+  return length > 32;
+}
+
 // Returns where the line of a numeral of the value `value` (naDziesietny() of it) goes.
 [[gnu::always_inline]] inline KeptLine keptLine(std::int32_t value) {
-  return {value % 2 == 0 ? 1u : 0u, value % 8 == 0 ? 1u : 0u};
+  return {isEven(value) ? 1u : 0u, isDivisibleBy8(value) ? 1u : 0u};
 }
 
 // The ways a numeral can stand out among those counted before it.
@@ -55,8 +75,8 @@ template <typename Note>
   const KeptLine kept = keptLine(value);
   tally.even += kept.even_copies;
   tally.divisible_by_8 += kept.divisible_by_8_copies;
-  tally.more_zeros += 2 * zeros > length ? 1 : 0;
-  tally.longer_than_32 += length > 32 ? 1 : 0;
+  tally.more_zeros += hasMoreZeros(zeros, length) ? 1 : 0;
+  tally.longer_than_32 += isLongerThan32(length) ? 1 : 0;
   if (value < tally.smallest) {
     tally.smallest = value;
     note(Standout::kSmallest);
@@ -71,4 +91,35 @@ template <typename Note>
   }
   ++tally.classified;
   return kept;
+}
+
+// Where the lines of lanes of numerals go: a mask of the lanes for each output.
+template <typename Lanes>
+struct KeptLanes {
+  bool counted;  // false when the lanes were left for countNumeral()
+  Lanes even;
+  Lanes divisible_by_8;
+};
+
+// Counts into `tally` lanes of numerals at once (GCC vectors of 32-bit integers: their lengths,
+// '0' bytes and values, none holding other bytes), as countNumeral() would one by one, unless one
+// would stand out: then it counts nothing and returns `counted` false. `lanes_set(mask)` counts the
+// lanes that a mask holds for.
+template <typename Lanes, typename LanesSet>
+[[gnu::always_inline]] inline KeptLanes<Lanes> countNumeralLanes(Tally& tally, Lanes length,
+                                                                 Lanes zeros, Lanes value,
+                                                                 LanesSet lanes_set) {
+  // After the first numeral both extremes are values of 32 bits.
+  if (tally.classified == 0) return {false, Lanes{}, Lanes{}};
+  const Lanes smallest = value < static_cast<std::int32_t>(tally.smallest);
+  const Lanes largest = value > static_cast<std::int32_t>(tally.largest);
+  if (lanes_set(smallest | largest) != 0) return {false, Lanes{}, Lanes{}};
+  const Lanes even = isEven(value);
+  const Lanes divisible_by_8 = isDivisibleBy8(value);
+  tally.even += lanes_set(even);
+  tally.divisible_by_8 += lanes_set(divisible_by_8);
+  tally.more_zeros += lanes_set(hasMoreZeros(zeros, length));
+  tally.longer_than_32 += lanes_set(isLongerThan32(length));
+  tally.classified += sizeof(Lanes) / sizeof(std::int32_t);
+  return {true, even, divisible_by_8};
 }

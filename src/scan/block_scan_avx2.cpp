@@ -4,6 +4,7 @@
 
 #include "scan/block_scan_kernel.hpp"
 #include "scan/compiled_features.hpp"
+#include "scan/numeral_lanes_avx2.hpp"
 
 static_assert(targetOf(ScanPath::kAvx2).needs.holds(kCompiledFeatures),
               "built for a feature that the checks before this scan path runs leave out");
@@ -22,7 +23,7 @@ __m256i reversedInEights(__m256i v) {
   return _mm256_shuffle_epi8(v, kReversed);
 }
 
-struct Avx2Chunks : OffsetsEightAtATime {
+struct Avx2Chunks : OffsetsEightAtATime, NumeralLanesAvx2 {
   static ChunkMasks masks(const char* bytes) {
     // Each whitespace byte at the place of its low four bits, which differ (' ' at 0, '\t' to
     // '\r' at 9 to 13), and 0 elsewhere: a shuffle by a byte gives the byte back just where it is

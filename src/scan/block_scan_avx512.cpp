@@ -4,13 +4,14 @@
 
 #include "scan/block_scan_kernel.hpp"
 #include "scan/compiled_features.hpp"
+#include "scan/numeral_lanes_avx2.hpp"
 
 static_assert(targetOf(ScanPath::kAvx512).needs.holds(kCompiledFeatures),
               "built for a feature that the checks before this scan path runs leave out");
 
 namespace {
 
-struct Avx512Chunks {
+struct Avx512Chunks : NumeralLanesAvx2 {
   static ChunkMasks masks(const char* bytes) {
     const __m512i v = _mm512_loadu_si512(bytes);
     // Each whitespace byte at the place of its low four bits, as the AVX2 path has it: bytes

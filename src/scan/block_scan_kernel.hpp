@@ -210,12 +210,43 @@ struct CountsSeen {
   std::uint32_t other = 0;
 };
 
+// The figures of as many numerals at once as a scan path's lanes hold (GCC vectors of 32-bit
+// integers), which it gives with a function
+//   NumeralLanes<Lanes> Chunks::numeralLanes(const Batch& batch, const std::uint16_t* edge,
+//                                            Lanes& zeros_seen)
+// for the numerals whose edges come from `edge` on, `zeros_seen` holding in each lane the count of
+// '0' bytes before the first one's start, and then before the last one's end.
+template <typename Lanes>
+struct NumeralLanes {
+  Lanes start;  // in the batch
+  Lanes length;
+  Lanes zeros;  // '0' bytes
+  Lanes value;
+};
+
+// Whether the scan path `Chunks` gives the figures of numerals in lanes.
+template <typename Chunks>
+constexpr bool kHasLanes = requires {
+  typename Chunks::Lanes;
+};
+
 // Visits the `count` numerals of `batch`, whose bytes are at `text`, whose edges come from `edge`
-// on, as walkNumerals() does, looking for other bytes only when `kAnyOther`.
-template <bool kAnyOther, typename Visit>
+// on, as walkNumerals() does, looking for other bytes only when `kAnyOther`, and handing
+// visit_lanes(text, lanes) as many at once as `Chunks` has lanes for where it can.
+template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
 [[gnu::always_inline]] inline void visitBatch(const Batch& batch, const char* text,
                                               const std::uint16_t* edge, std::size_t count,
-                                              CountsSeen seen, Visit& visit) {
+                                              CountsSeen seen, Visit& visit,
+                                              VisitLanes& visit_lanes) {
+  if constexpr (kHasLanes<Chunks> && !kAnyOther) {
+    constexpr std::size_t kLanes = sizeof(typename Chunks::Lanes) / sizeof(std::int32_t);
+    typename Chunks::Lanes zeros_seen = {};
+    zeros_seen += static_cast<std::int32_t>(seen.zeros);
+    for (; count >= kLanes; count -= kLanes, edge += 2 * kLanes) {
+      visit_lanes(text, Chunks::numeralLanes(batch, edge, zeros_seen));
+    }
+    seen.zeros = static_cast<std::uint32_t>(zeros_seen[0]);
+  }
   for (; count != 0; --count, edge += 2) {
     const std::size_t start = edge[0];
     const std::size_t end = edge[1];
@@ -251,14 +282,16 @@ struct OpenNumeral {
 
 // Walks the numerals of bytes[0, size) in order, at most `most` (at least 1) of them, calling
 // visit(text, length, zeros, other, value) for each: its bytes [text, text + length), how many
-// are '0', whether any is neither '0' nor '1', and its value. The first byte begins a numeral or
+// are '0', whether any is neither '0' nor '1', and its value; or visit_lanes(text, lanes) for as
+// many at once as the path has lanes for (kHasLanes), none holding other bytes, with the bytes of
+// the batch at `text`. The first byte begins a numeral or
 // is whitespace. A numeral that runs to `size` is visited only when `ends_at_size`. Returns the
 // end of the numeral visited last when it visited `most`, otherwise the start of the numeral left
 // unvisited, or else `size`.
-template <typename Chunks, typename Visit>
+template <typename Chunks, typename Visit, typename VisitLanes>
 [[gnu::always_inline]] inline std::size_t walkNumerals(const char* bytes, std::size_t size,
                                                        bool ends_at_size, std::uint64_t most,
-                                                       Visit visit) {
+                                                       Visit visit, VisitLanes visit_lanes) {
   Batch batch;
   batch.ones[kBatchChunks] = 0;  // what entry 0 takes first: no digits before
   OpenNumeral numeral;
@@ -288,9 +321,9 @@ template <typename Chunks, typename Visit>
     const auto pairs = static_cast<std::size_t>(edges_end - edge) / 2;
     const std::size_t count = pairs < most ? pairs : static_cast<std::size_t>(most);
     if (batch.any_other != 0) {
-      visitBatch<true>(batch, bytes + from, edge, count, seen, visit);
+      visitBatch<Chunks, true>(batch, bytes + from, edge, count, seen, visit, visit_lanes);
     } else {
-      visitBatch<false>(batch, bytes + from, edge, count, seen, visit);
+      visitBatch<Chunks, false>(batch, bytes + from, edge, count, seen, visit, visit_lanes);
     }
     edge += 2 * count;
     most -= count;
@@ -372,8 +405,33 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
     even += (length + line_end_size) * kept.even_copies;
     divisible_by_8 += (length + line_end_size) * kept.divisible_by_8_copies;
   };
-  const std::size_t stopped =
-      walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list, stretch.most, visit);
+  // Numerals in lanes are counted at once, unless one would stand out; then one by one.
+  auto visit_lanes = [&](const char* text, const auto& lanes) {
+    if constexpr (kHasLanes<Chunks>) {
+      typedef typename Chunks::Lanes Lanes;
+      constexpr int kLanes = sizeof(Lanes) / sizeof(std::int32_t);
+      const KeptLanes<Lanes> kept =
+          countNumeralLanes(counts, lanes.length, lanes.zeros, lanes.value, Chunks::lanesSet);
+      if (!kept.counted) {
+        for (int i = 0; i < kLanes; ++i) {
+          visit(text + lanes.start[i], static_cast<std::size_t>(lanes.length[i]),
+                static_cast<std::size_t>(lanes.zeros[i]), false, lanes.value[i]);
+        }
+        return;
+      }
+      const Lanes steps = lanes.length + static_cast<std::int32_t>(line_end_size);
+      const Lanes even_steps = steps & kept.even;
+      const Lanes divisible_by_8_steps = steps & kept.divisible_by_8;
+      for (int i = 0; i < kLanes; ++i) {
+        copyLineTwice(text + lanes.start[i], static_cast<std::size_t>(lanes.length[i]), line_end,
+                      even, divisible_by_8);
+        even += even_steps[i];
+        divisible_by_8 += divisible_by_8_steps[i];
+      }
+    }
+  };
+  const std::size_t stopped = walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list,
+                                                   stretch.most, visit, visit_lanes);
   tally = counts;
   out = {even, divisible_by_8};
   return stopped;
