@@ -352,21 +352,28 @@ typedef char LineMove __attribute__((vector_size(16)));
 #endif
 constexpr std::size_t kLineStep = 32;
 
+// Copies kLineStep bytes from `from` to both `to`s.
+inline void moveLineStep(const char* from, char* to_1, char* to_2) {
+  for (std::size_t move = 0; move < kLineStep; move += sizeof(LineMove)) {
+    LineMove bytes;
+    __builtin_memcpy(&bytes, from + move, sizeof bytes);
+    __builtin_memcpy(to_1 + move, &bytes, sizeof bytes);
+    __builtin_memcpy(to_2 + move, &bytes, sizeof bytes);
+  }
+}
+
 // Copies the line of `length` bytes at `text`, and the two bytes `line_end` after it, to both
 // `to`s, kLineStep bytes at a time: it reads and writes up to kLineStep - 1 bytes past the line.
-// Requires `length` >= 1.
 inline void copyLineTwice(const char* text, std::size_t length, const char (&line_end)[2],
                           char* to_1, char* to_2) {
-  std::size_t at = 0;
-  do {
-    for (std::size_t move = 0; move < kLineStep; move += sizeof(LineMove)) {
-      LineMove bytes;
-      __builtin_memcpy(&bytes, text + at + move, sizeof bytes);
-      __builtin_memcpy(to_1 + at + move, &bytes, sizeof bytes);
-      __builtin_memcpy(to_2 + at + move, &bytes, sizeof bytes);
-    }
-    at += kLineStep;
-  } while (at < length);
+  moveLineStep(text, to_1, to_2);
+  if (length > kLineStep) [[unlikely]] {  // most lines take one step
+    std::size_t at = kLineStep;
+    do {
+      moveLineStep(text + at, to_1 + at, to_2 + at);
+      at += kLineStep;
+    } while (at < length);
+  }
   __builtin_memcpy(to_1 + length, line_end, 2);
   __builtin_memcpy(to_2 + length, line_end, 2);
 }
@@ -419,12 +426,23 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
         }
         return;
       }
+      // Stored, to be read back a figure a load rather than taken out of the registers lane by
+      // lane; the steps widened to the size of a pointer, to move an output on in one addition.
+      typedef typename Chunks::Steps Steps;
       const Lanes steps = lanes.length + static_cast<std::int32_t>(line_end_size);
-      const Lanes even_steps = steps & kept.even;
-      const Lanes divisible_by_8_steps = steps & kept.divisible_by_8;
+      std::uint32_t starts[kLanes], lengths[kLanes];
+      std::ptrdiff_t even_steps[kLanes], divisible_by_8_steps[kLanes];
+      __builtin_memcpy(starts, &lanes.start, sizeof starts);
+      __builtin_memcpy(lengths, &lanes.length, sizeof lengths);
+      const Steps wide_even_steps = __builtin_convertvector(steps & kept.even, Steps);
+      const Steps wide_divisible_by_8_steps =
+          __builtin_convertvector(steps & kept.divisible_by_8, Steps);
+      __builtin_memcpy(even_steps, &wide_even_steps, sizeof even_steps);
+      __builtin_memcpy(divisible_by_8_steps, &wide_divisible_by_8_steps,
+                       sizeof divisible_by_8_steps);
+#pragma GCC unroll 16
       for (int i = 0; i < kLanes; ++i) {
-        copyLineTwice(text + lanes.start[i], static_cast<std::size_t>(lanes.length[i]), line_end,
-                      even, divisible_by_8);
+        copyLineTwice(text + starts[i], lengths[i], line_end, even, divisible_by_8);
         even += even_steps[i];
         divisible_by_8 += divisible_by_8_steps[i];
       }

@@ -10,6 +10,8 @@ namespace {
 
 struct NumeralLanesAvx2 {
   typedef std::int32_t Lanes __attribute__((vector_size(32)));
+  // Lanes widened to the size of a pointer, so that each moves an output on in one addition.
+  typedef std::ptrdiff_t Steps __attribute__((vector_size(8 * sizeof(std::ptrdiff_t))));
 
   // Returns how many lanes of `mask` (each all ones or all zeros) are set.
   static unsigned lanesSet(Lanes mask) {
