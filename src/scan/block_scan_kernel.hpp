@@ -1,6 +1,6 @@
 // The scan of a stretch that every scan path shares: a path supplies the masks of 64 bytes (and
 // may supply a faster way to write the offsets of a mask's set bits), and this turns them into
-// numerals, a batch of up to 4 KiB at a time, in two passes:
+// numerals, a batch of up to 8 KiB at a time, in two passes:
 //   1. chunk by chunk: the masks, the counts of '0' (and of other bytes) before each chunk, the '1'
 //      mask with its bits in the text's order, and the offsets of the edges where text begins or
 //      ends;
@@ -78,7 +78,7 @@ inline std::uint64_t bitsAcross(std::uint64_t high, std::uint64_t low, unsigned 
 }
 
 // A stretch is walked a batch of this many chunks of 64 bytes at a time.
-constexpr std::size_t kBatchChunks = 64;
+constexpr std::size_t kBatchChunks = 128;
 constexpr std::size_t kBatchBytes = 64 * kBatchChunks;
 
 // How many entries a scan path may write when it writes the offsets of a chunk's set bits: as

@@ -175,7 +175,7 @@ void expectSameStretch(const StretchOutcome& found, const StretchOutcome& expect
 
 TEST(ClassifyStretch, EveryPathClassifiesAsTheReferenceDoes) {
   // Numerals of every length from 0 to 70 at every offset, so that they start and end on both
-  // sides of every 16-, 32- and 64-byte boundary; and blocks of several 4 KiB batches, with
+  // sides of every 16-, 32- and 64-byte boundary; and blocks of several 8 KiB batches, with
   // numerals as long as a batch or more now and then. The last numeral runs to the end of the
   // stretch or not, and ends the list or may go on; classified in full or up to a limit, with
   // either line end.
