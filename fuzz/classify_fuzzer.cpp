@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view list(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   StringSource source(list);
-  ListReader reader(source, block_size);
+  ListReader reader(source, block_size, path);
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, writer_capacity), przez8(przez8_sink, writer_capacity);
   const Classification result = classify(reader, path, przez2, przez8, std::nullopt);

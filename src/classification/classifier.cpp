@@ -18,8 +18,10 @@ std::size_t firstOtherByteIn(std::string_view numeral) {
                                   numeral.begin());
 }
 
-// Notes in `result` the numerals of `stretch` that `finds` tells of.
-void noteFinds(Classification& result, const StretchFinds& finds, const Stretch& stretch) {
+// Notes in `result` the numerals of `stretch` that `finds` tells of, their places counted with
+// `path`.
+void noteFinds(Classification& result, const StretchFinds& finds, const Stretch& stretch,
+               ScanPath path) {
   const auto text = [&](const NoteworthyNumeral& numeral) {
     return stretch.bytes.substr(numeral.start, numeral.length);
   };
@@ -33,7 +35,7 @@ void noteFinds(Classification& result, const StretchFinds& finds, const Stretch&
     const NoteworthyNumeral& numeral = finds.holding_other_bytes[i];
     const std::size_t at = numeral.start + firstOtherByteIn(text(numeral));
     result.first_other_bytes.push_back({std::string(characterAt(text(numeral), at - numeral.start)),
-                                        numeral.position, placeWithin(stretch, at)});
+                                        numeral.position, placeWithin(stretch, at, path)});
   }
 }
 
@@ -55,21 +57,21 @@ std::size_t classifyInOneGo(const Stretch& stretch, ScanPath path, std::uint64_t
   const std::size_t used = classifyStretch(path, job, result.tally, finds, out);
   przez2.commit(out.even);
   przez8.commit(out.divisible_by_8);
-  noteFinds(result, finds, stretch);
+  noteFinds(result, finds, stretch, path);
   return used;
 }
 
 // The figures of a numeral longer than a block, gathered piece by piece as it is read.
 class NumeralInPieces {
  public:
-  // Adds the `size` bytes of `stretch` from `start` on.
-  void add(const Stretch& stretch, std::size_t start, std::size_t size) {
+  // Adds the `size` bytes of `stretch` from `start` on, counting places with `path`.
+  void add(const Stretch& stretch, std::size_t start, std::size_t size, ScanPath path) {
     constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
     const std::string_view piece = stretch.bytes.substr(start, size);
     std::size_t other = 0;  // where in the piece the bytes of its character go on
     if (!other_byte_) {
       other = firstOtherByteIn(piece);
-      if (other < size) other_byte_ = OtherByte{"", 0, placeWithin(stretch, start + other)};
+      if (other < size) other_byte_ = OtherByte{"", 0, placeWithin(stretch, start + other, path)};
     }
     // The bytes from the first other one on, enough for the longest character of UTF-8.
     if (other_byte_ && other_bytes_.size() < 4) {
@@ -144,7 +146,7 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, S
     end =
         start + leadingTextLength(path, stretch.bytes.data() + start, stretch.bytes.size() - start);
     const std::string_view piece = stretch.bytes.substr(start, end - start);
-    numeral.add(stretch, start, piece.size());
+    numeral.add(stretch, start, piece.size(), path);
     przez2.write(piece);
     przez8.write(piece);
     if (end < stretch.bytes.size() || stretch.ends_list) break;

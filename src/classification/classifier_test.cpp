@@ -54,7 +54,7 @@ struct ReadingSetup {
 
 Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
                      const ReadingSetup& setup) {
-  ListReader reader(list, setup.block_size);
+  ListReader reader(list, setup.block_size, setup.path);
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, setup.writer_capacity);
   BufferedWriter przez8(przez8_sink, setup.writer_capacity);

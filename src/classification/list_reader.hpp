@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/byte_streams.hpp"
+#include "scan/scan_paths.hpp"
 
 // A place in a list: its line and its column in bytes, both counted from 1. The byte-order mark
 // takes no column.
@@ -27,16 +28,19 @@ struct Stretch {
   bool ends_list = false;  // nothing follows: a numeral that runs to its end ends there
 };
 
-// Returns the place of bytes[offset] of `stretch`; requires offset <= its size.
-TextPlace placeWithin(const Stretch& stretch, std::size_t offset);
+// Returns the place of bytes[offset] of `stretch`, counting its lines with `path` (one of
+// scanPathsOfThisProcessor()); requires offset <= its size.
+TextPlace placeWithin(const Stretch& stretch, std::size_t offset, ScanPath path);
 
 class ListReader {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 17;
 
-  // Reads `source` in blocks of at most `block_size` bytes (at least 1). Holds at most two
+  // Reads `source` in blocks of at most `block_size` bytes (at least 1), counting the lines
+  // before each stretch with `path` (one of scanPathsOfThisProcessor()). Holds at most two
   // blocks, whatever the length of the numerals.
-  explicit ListReader(ByteSource& source, std::size_t block_size = kDefaultBlockSize);
+  explicit ListReader(ByteSource& source, std::size_t block_size = kDefaultBlockSize,
+                      ScanPath path = ScanPath::kPlain);
 
   std::size_t blockSize() const { return block_size_; }
 
@@ -54,6 +58,7 @@ class ListReader {
   void readAtLeast(std::size_t size, std::size_t capacity);
 
   ByteSource& source_;
+  ScanPath path_;
   std::size_t block_size_;
   std::size_t first_read_size_;     // a block, but at least a byte-order mark
   std::unique_ptr<char[]> buffer_;  // two first reads and the padding; not zero-filled

@@ -112,7 +112,11 @@ TEST(PlaceWithin, CountsLinesAndColumnsFromTheStretchsStart) {
     std::size_t offset;
     TextPlace place;
   } cases[] = {{0, {3, 5}}, {2, {3, 7}}, {3, {4, 1}}, {5, {4, 3}}, {7, {6, 1}}, {9, {6, 3}}};
-  for (const auto& c : cases) EXPECT_EQ(placeWithin(stretch, c.offset), c.place) << c.offset;
+  for (const ScanPath path : scanPathsOfThisProcessor()) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(placeWithin(stretch, c.offset, path), c.place) << scanPathName(path) << c.offset;
+    }
+  }
 }
 
 TEST(ListReader, ReportsAFailingSource) {

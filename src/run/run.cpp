@@ -57,7 +57,7 @@ Classification runClassification(const RunSettings& settings, std::ostream* prog
   ResultSet results(folder, kResultNames, settings.sync, notices);
 
   ListText text(list);  // a UTF-16 list as the UTF-8 text it holds
-  ListReader reader(text);
+  ListReader reader(text, ListReader::kDefaultBlockSize, settings.scan_path);
   BufferedWriter przez2(results.file(kPrzez2));
   BufferedWriter przez8(results.file(kPrzez8));
   Classification result;

@@ -103,6 +103,10 @@ std::size_t leadingTextLength(ScanPath path, const char* bytes, std::size_t size
   return functionsOf(path).leading_text(bytes, size);
 }
 
+std::uint64_t countLineFeeds(ScanPath path, const char* bytes, std::size_t size) {
+  return functionsOf(path).line_feeds(bytes, size);
+}
+
 std::size_t classifyStretch(ScanPath path, const StretchToClassify& stretch, Tally& tally,
                             StretchFinds& finds, LineOutputs& out) {
   return functionsOf(path).classify_stretch(stretch, tally, finds, out);

@@ -22,6 +22,9 @@ inline constexpr std::string_view kWhitespace = " \t\n\v\f\r";
 // bytes.
 std::size_t leadingTextLength(ScanPath path, const char* bytes, std::size_t size);
 
+// Returns how many of `bytes[0, size)` are line feeds.
+std::uint64_t countLineFeeds(ScanPath path, const char* bytes, std::size_t size);
+
 // A numeral of a stretch that a classification noted.
 struct NoteworthyNumeral {
   bool found = false;          // whether there is one

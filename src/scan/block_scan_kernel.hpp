@@ -23,6 +23,7 @@
 // The functions of one scan path.
 struct ScanFunctions {
   std::size_t (*leading_text)(const char* bytes, std::size_t size);
+  std::uint64_t (*line_feeds)(const char* bytes, std::size_t size);
   std::size_t (*classify_stretch)(const StretchToClassify& stretch, Tally& tally,
                                   StretchFinds& finds, LineOutputs& out);
 };
@@ -378,6 +379,35 @@ inline void copyLineTwice(const char* text, std::size_t length, const char (&lin
   __builtin_memcpy(to_2 + length, line_end, 2);
 }
 
+// Bytes compared at once when counting line feeds: as many as the registers hold.
+typedef unsigned char ByteLanes __attribute__((vector_size(sizeof(LineMove))));
+
+// Returns how many of bytes[0, size) are line feeds.
+inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
+  constexpr std::size_t kStep = 64;  // a few compares a step, for fewer steps
+  constexpr std::size_t kCompares = kStep / sizeof(ByteLanes);
+  std::uint64_t count = 0;
+  std::size_t at = 0;
+  while (size - at >= kStep) {
+    // A lane counts up to kCompares a step, and 255 before the lanes are summed.
+    constexpr std::size_t kMostSteps = 255 / kCompares;
+    const std::size_t steps = (size - at) / kStep < kMostSteps ? (size - at) / kStep : kMostSteps;
+    ByteLanes tally{};
+    for (std::size_t step = 0; step < steps; ++step, at += kStep) {
+      ByteLanes found{};
+      for (std::size_t compare = 0; compare < kCompares; ++compare) {
+        ByteLanes lanes;
+        __builtin_memcpy(&lanes, bytes + at + compare * sizeof lanes, sizeof lanes);
+        found += ByteLanes(lanes == '\n');  // -1 where one is
+      }
+      tally -= found;
+    }
+    for (std::size_t lane = 0; lane < sizeof(ByteLanes); ++lane) count += tally[lane];
+  }
+  for (; at < size; ++at) count += bytes[at] == '\n' ? 1 : 0;
+  return count;
+}
+
 template <typename Chunks>
 inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& tally,
                                        StretchFinds& finds, LineOutputs& out) {
@@ -462,6 +492,7 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
 template <typename Chunks>
 ScanFunctions scanFunctionsWith() {
   return {[](const char* bytes, std::size_t size) { return leadingTextWith<Chunks>(bytes, size); },
+          countLineFeedsWith,
           [](const StretchToClassify& stretch, Tally& tally, StretchFinds& finds,
              LineOutputs& out) { return classifyStretchWith<Chunks>(stretch, tally, finds, out); }};
 }

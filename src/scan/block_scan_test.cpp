@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -334,6 +335,28 @@ TEST(DenseChunks, AChunkOfThirtyTwoNumeralsGivesEachItsOwnValue) {
     EXPECT_EQ(outcome.tally.classified, 40u) << scanPathName(path);
     EXPECT_EQ(outcome.even_lines, zeros) << scanPathName(path);
     EXPECT_EQ(outcome.divisible_by_8_lines, zeros) << scanPathName(path);
+  }
+}
+
+TEST(CountLineFeeds, CountsAsTheStandardLibraryDoesOnEveryPath) {
+  // Sizes on both sides of a step of 64 bytes, and texts long enough, and thick enough with line
+  // feeds, that a byte's tally would overflow were the lanes not summed in time.
+  std::mt19937 random(5);
+  const std::size_t sizes[] = {0, 1, 63, 64, 65, 127, 128, 1000, 4031, 4032, 4033, 8128, 40000};
+  for (const std::size_t size : sizes) {
+    for (const int line_feeds_in_8 : {0, 3, 8}) {
+      std::string text(size + kBlockPadding, '\n');  // the padding counts for nothing
+      for (std::size_t i = 0; i < size; ++i) {
+        if (static_cast<int>(random() % 8) >= line_feeds_in_8)
+          text[i] = "01 \r\t\xff"[random() % 6];
+      }
+      const auto expected =
+          static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + size, '\n'));
+      for (const ScanPath path : scanPathsOfThisProcessor()) {
+        EXPECT_EQ(countLineFeeds(path, text.data(), size), expected)
+            << scanPathName(path) << " " << size << " " << line_feeds_in_8;
+      }
+    }
   }
 }
 
