@@ -135,9 +135,10 @@ template <typename Chunks>
 [[gnu::always_inline]] inline void gatherBatch(const char* bytes, std::size_t size, bool in_text,
                                                Batch& batch) {
   std::uint64_t text_before = in_text ? std::uint64_t{1} << 63 : 0;  // the text of the chunk before
+  // Kept in locals through the loop, where they can stay in registers, and stored after it.
   std::uint32_t zeros_before = 0;
-  batch.any_other = 0;
-  batch.edge_count = 0;
+  std::uint64_t any_other = 0;
+  std::size_t edge_count = 0;
   std::size_t chunk = 0;
   for (; 64 * chunk < size; ++chunk) {
     const std::size_t base = 64 * chunk;
@@ -154,10 +155,12 @@ template <typename Chunks>
     batch.other[chunk] = other;
     batch.zeros_before[chunk] = zeros_before;
     zeros_before += bitCount(zeros);
-    batch.any_other |= other;
-    Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + batch.edge_count);
-    batch.edge_count += bitCount(edges);
+    any_other |= other;
+    Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + edge_count);
+    edge_count += bitCount(edges);
   }
+  batch.any_other = any_other;
+  batch.edge_count = edge_count;
   batch.ones[chunk + 1] = 0;
   batch.zeros[chunk] = 0;
   batch.other[chunk] = 0;
