@@ -111,8 +111,12 @@ struct OffsetsEightAtATime {
   // kOffsetsWritten of them.
   static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
     for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
-      for (unsigned i = 0; i < 8; ++i, bits &= bits - 1) {
+      for (unsigned i = 0; i < 8; ++i) {
+        // The rest worked out first, so that the count can take the register of `bits`: GCC then
+        // has no false dependency of old processors' tzcnt to break with one more instruction.
+        const std::uint64_t rest = bits & (bits - 1);
         offsets[i] = static_cast<std::uint16_t>(base + trailingZeros(bits));
+        bits = rest;
       }
       if (bits == 0) return;
     }
@@ -347,14 +351,16 @@ template <typename Chunks, typename Visit, typename VisitLanes>
   return size;
 }
 
-// A line is copied 32 bytes at a time, in moves as wide as the processor's registers, so that what
-// is read stays in registers between its read and its two writes.
+// A line is copied 64 bytes a step, in moves as wide as the processor's registers, so that what is
+// read stays in registers between its read and its two writes. Steps of 32 took fewer instructions
+// but more time: whether a line needs a second step is random on real lists, and the branch that
+// tells was mispredicted for a fifth of the numerals of 1 to 40 digits.
 #if defined(__AVX__)
 typedef char LineMove __attribute__((vector_size(32)));
 #else
 typedef char LineMove __attribute__((vector_size(16)));
 #endif
-constexpr std::size_t kLineStep = 32;
+constexpr std::size_t kLineStep = 64;
 
 // Copies kLineStep bytes from `from` to both `to`s.
 inline void moveLineStep(const char* from, char* to_1, char* to_2) {
