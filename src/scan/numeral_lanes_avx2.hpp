@@ -1,5 +1,5 @@
 // The figures of eight numerals of a batch at once, with AVX2: for the scan paths built for it
-// (AVX2 and AVX-512), whose Chunks derive from NumeralLanesAvx2 to take them.
+// (AVX2 and AVX-512) in 64-bit programs, whose Chunks derive from NumeralLanesAvx2 to take them.
 #pragma once
 
 #include <immintrin.h>
@@ -8,6 +8,7 @@
 
 namespace {
 
+#if defined(__x86_64__)
 struct NumeralLanesAvx2 {
   typedef std::int32_t Lanes __attribute__((vector_size(32)));
   // Lanes widened to the size of a pointer, so that each moves an output on in one addition.
@@ -79,5 +80,10 @@ struct NumeralLanesAvx2 {
     return _mm256_permutevar8x32_epi32(interleaved, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
   }
 };
+#else
+// 32-bit programs take numerals one at a time: under qemu-i386 7.2, the only way they run here and
+// in CI, the gathers above fault, though every index lies within the batch (checked).
+struct NumeralLanesAvx2 {};
+#endif
 
 }  // namespace
