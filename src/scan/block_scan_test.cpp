@@ -197,6 +197,31 @@ TEST(ClassifyStretch, EveryPathClassifiesAsTheReferenceDoes) {
   }
 }
 
+TEST(ClassifyStretch, NotesEachNewExtremeWhereverItFallsAmongNumeralsTakenTogether) {
+  // Paths may take numerals several at once: a new largest, then a new smallest, then the largest
+  // again (not new), at each place of such a group, in the first numerals of the list and later,
+  // and in a stretch after others; among numerals of the value 5, or of 0, which a list's first
+  // numerals take both extremes from.
+  for (std::size_t round = 0; round < 80; ++round) {
+    const std::size_t place = round % 40;
+    std::vector<std::string> numerals(64, round < 40 ? "101" : "0");
+    numerals[place] = "1111111";
+    numerals[place + 9] = "0";
+    numerals[place + 17] = "1111111";
+    std::string block;
+    for (const std::string& numeral : numerals) block += numeral + " ";
+    for (const bool first_stretch : {true, false}) {
+      StretchSetup setup;
+      if (!first_stretch) setup.before = {100, 0, 0, 0, 0, 0, 3, 9};  // smallest 3, largest 9
+      const StretchOutcome expected = referenceStretch(block, setup);
+      for (const ScanPath path : scanPathsOfThisProcessor()) {
+        expectSameStretch(classifiedStretch(path, block, setup), expected,
+                          std::string(scanPathName(path)) + " round " + std::to_string(round));
+      }
+    }
+  }
+}
+
 TEST(ClassifyStretch, HandlesStretchesOfEveryKindOfEnd) {
   const std::string cases[] = {
       "",
