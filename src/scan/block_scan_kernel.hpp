@@ -249,7 +249,7 @@ template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
   if constexpr (kHasLanes<Chunks> && !kAnyOther) {
     constexpr std::size_t kLanes = sizeof(typename Chunks::Lanes) / sizeof(std::int32_t);
     typename Chunks::Lanes zeros_seen = {};
-    zeros_seen += static_cast<std::int32_t>(seen.zeros);
+    zeros_seen += static_cast<std::int32_t>(seen.zeros);  // in every lane
     for (; count >= kLanes; count -= kLanes, edge += 2 * kLanes) {
       visit_lanes(text, Chunks::numeralLanes(batch, edge, zeros_seen));
     }
@@ -292,10 +292,9 @@ struct OpenNumeral {
 // visit(text, length, zeros, other, value) for each: its bytes [text, text + length), how many
 // are '0', whether any is neither '0' nor '1', and its value; or visit_lanes(text, lanes) for as
 // many at once as the path has lanes for (kHasLanes), none holding other bytes, with the bytes of
-// the batch at `text`. The first byte begins a numeral or
-// is whitespace. A numeral that runs to `size` is visited only when `ends_at_size`. Returns the
-// end of the numeral visited last when it visited `most`, otherwise the start of the numeral left
-// unvisited, or else `size`.
+// the batch at `text`. The first byte begins a numeral or is whitespace. A numeral that runs to
+// `size` is visited only when `ends_at_size`. Returns the end of the numeral visited last when it
+// visited `most`, otherwise the start of the numeral left unvisited, or else `size`.
 template <typename Chunks, typename Visit, typename VisitLanes>
 [[gnu::always_inline]] inline std::size_t walkNumerals(const char* bytes, std::size_t size,
                                                        bool ends_at_size, std::uint64_t most,
@@ -417,6 +416,34 @@ inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
   return count;
 }
 
+// Copies the lines of the numerals of `lanes`, whose bytes are at `text`, each with `line_end`
+// (of `line_end_size` bytes) to the outputs `kept` gives it, moving them on.
+template <typename Chunks, typename Lanes>
+[[gnu::always_inline]] inline void copyLinesOfLanes(
+    const char* text, const NumeralLanes<Lanes>& lanes, const KeptLanes<Lanes>& kept,
+    const char (&line_end)[2], std::size_t line_end_size, char*& even, char*& divisible_by_8) {
+  constexpr int kLanes = sizeof(Lanes) / sizeof(std::int32_t);
+  // Through arrays, which took fewer instructions than the lanes read out of the registers; the
+  // steps widened to the size of a pointer, to move an output on in one addition.
+  typedef typename Chunks::Steps Steps;
+  const Lanes steps = lanes.length + static_cast<std::int32_t>(line_end_size);
+  std::uint32_t starts[kLanes], lengths[kLanes];
+  std::ptrdiff_t even_steps[kLanes], divisible_by_8_steps[kLanes];
+  __builtin_memcpy(starts, &lanes.start, sizeof starts);
+  __builtin_memcpy(lengths, &lanes.length, sizeof lengths);
+  const Steps wide_even_steps = __builtin_convertvector(steps & kept.even, Steps);
+  const Steps wide_divisible_by_8_steps =
+      __builtin_convertvector(steps & kept.divisible_by_8, Steps);
+  __builtin_memcpy(even_steps, &wide_even_steps, sizeof even_steps);
+  __builtin_memcpy(divisible_by_8_steps, &wide_divisible_by_8_steps, sizeof divisible_by_8_steps);
+#pragma GCC unroll 16
+  for (int i = 0; i < kLanes; ++i) {
+    copyLineTwice(text + starts[i], lengths[i], line_end, even, divisible_by_8);
+    even += even_steps[i];
+    divisible_by_8 += divisible_by_8_steps[i];
+  }
+}
+
 template <typename Chunks>
 inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& tally,
                                        StretchFinds& finds, LineOutputs& out) {
@@ -465,26 +492,7 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
         }
         return;
       }
-      // Stored, to be read back a figure a load rather than taken out of the registers lane by
-      // lane; the steps widened to the size of a pointer, to move an output on in one addition.
-      typedef typename Chunks::Steps Steps;
-      const Lanes steps = lanes.length + static_cast<std::int32_t>(line_end_size);
-      std::uint32_t starts[kLanes], lengths[kLanes];
-      std::ptrdiff_t even_steps[kLanes], divisible_by_8_steps[kLanes];
-      __builtin_memcpy(starts, &lanes.start, sizeof starts);
-      __builtin_memcpy(lengths, &lanes.length, sizeof lengths);
-      const Steps wide_even_steps = __builtin_convertvector(steps & kept.even, Steps);
-      const Steps wide_divisible_by_8_steps =
-          __builtin_convertvector(steps & kept.divisible_by_8, Steps);
-      __builtin_memcpy(even_steps, &wide_even_steps, sizeof even_steps);
-      __builtin_memcpy(divisible_by_8_steps, &wide_divisible_by_8_steps,
-                       sizeof divisible_by_8_steps);
-#pragma GCC unroll 16
-      for (int i = 0; i < kLanes; ++i) {
-        copyLineTwice(text + starts[i], lengths[i], line_end, even, divisible_by_8);
-        even += even_steps[i];
-        divisible_by_8 += divisible_by_8_steps[i];
-      }
+      copyLinesOfLanes<Chunks>(text, lanes, kept, line_end, line_end_size, even, divisible_by_8);
     }
   };
   const std::size_t stopped = walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list,
