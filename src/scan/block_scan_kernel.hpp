@@ -390,7 +390,9 @@ inline void copyLineTwice(const char* text, std::size_t length, const char (&lin
 // Bytes compared at once when counting line feeds: as many as the registers hold.
 typedef unsigned char ByteLanes __attribute__((vector_size(sizeof(LineMove))));
 
-// Returns how many of bytes[0, size) are line feeds.
+// Returns how many of bytes[0, size) are line feeds, for the scan path of `Chunks` (whose name
+// its copy then bears).
+template <typename Chunks>
 inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
   constexpr std::size_t kStep = 64;  // a few compares a step, for fewer steps
   constexpr std::size_t kCompares = kStep / sizeof(ByteLanes);
@@ -509,7 +511,7 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
 template <typename Chunks>
 ScanFunctions scanFunctionsWith() {
   return {[](const char* bytes, std::size_t size) { return leadingTextWith<Chunks>(bytes, size); },
-          countLineFeedsWith,
+          countLineFeedsWith<Chunks>,
           [](const StretchToClassify& stretch, Tally& tally, StretchFinds& finds,
              LineOutputs& out) { return classifyStretchWith<Chunks>(stretch, tally, finds, out); }};
 }
