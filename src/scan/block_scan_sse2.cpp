@@ -20,20 +20,21 @@ std::uint64_t maskOf(__m128i a, __m128i b, __m128i c, __m128i d) {
 
 struct Sse2Chunks : OffsetsEightAtATime {
   static ChunkMasks masks(const char* bytes) {
-    __m128i whitespace[4], zeros[4], digits[4];
+    __m128i whitespace[4], zeros[4], ones[4];
     for (int i = 0; i < 4; ++i) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-      // Signed compares: bytes from 0x80 up are negative, so none is taken for a control.
+      // '\t' to '\r' (9 to 13) moved to 0x80 to 0x84: as signed bytes -128 to -124, the only
+      // ones then below -123.
       const __m128i control =
-          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(8)), _mm_cmplt_epi8(v, _mm_set1_epi8(14)));
+          _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x80 - 9)), _mm_set1_epi8(-123));
       whitespace[i] = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
       zeros[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('0'));
-      digits[i] = _mm_or_si128(zeros[i], _mm_cmpeq_epi8(v, _mm_set1_epi8('1')));
+      ones[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('1'));
     }
     const std::uint64_t zero_mask = maskOf(zeros[0], zeros[1], zeros[2], zeros[3]);
-    const std::uint64_t digit_mask = maskOf(digits[0], digits[1], digits[2], digits[3]);
+    const std::uint64_t one_mask = maskOf(ones[0], ones[1], ones[2], ones[3]);
     return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]), zero_mask,
-            digit_mask, bitsReversed(digit_mask & ~zero_mask)};
+            zero_mask | one_mask, bitsReversed(one_mask)};
   }
 };
 
