@@ -8,7 +8,8 @@
 //      edges; its '0' bytes as the count at its end less the count at the end of the numeral
 //      before (whitespace holds none); its value, the last 32 digits, as the 64 bits of the '1'
 //      masks of its chunk and the one before that end where it ends, cut to its length; then the
-//      rules of countNumeral().
+//      rules of countNumeral(). A path may give the same figures for several numerals at once, in
+//      lanes (NumeralLanes), which countNumeralLanes() counts together.
 // A numeral that goes on past its batch is carried into the next with its counts so far, so that
 // every numeral of a stretch takes this one route. Each including file gets its own copy, built
 // for its own processor features, so it uses no function of the standard library; the walk and
