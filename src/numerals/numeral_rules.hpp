@@ -93,6 +93,10 @@ template <typename Note>
   return kept;
 }
 
+// How many numerals lanes of numerals of the type `Lanes` hold, a 32-bit integer each.
+template <typename Lanes>
+inline constexpr std::size_t kLaneCount = sizeof(Lanes) / sizeof(std::int32_t);
+
 // Where the lines of lanes of numerals go: a mask of the lanes for each output.
 template <typename Lanes>
 struct KeptLanes {
@@ -120,6 +124,6 @@ template <typename Lanes, typename LanesSet>
   tally.divisible_by_8 += lanes_set(divisible_by_8);
   tally.more_zeros += lanes_set(hasMoreZeros(zeros, length));
   tally.longer_than_32 += lanes_set(isLongerThan32(length));
-  tally.classified += sizeof(Lanes) / sizeof(std::int32_t);
+  tally.classified += kLaneCount<Lanes>;
   return {true, even, divisible_by_8};
 }

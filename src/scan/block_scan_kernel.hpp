@@ -170,10 +170,12 @@ template <typename Chunks>
   batch.zeros[chunk] = 0;
   batch.other[chunk] = 0;
   batch.zeros_before[chunk] = zeros_before;
-  std::uint32_t other_before = 0;
-  for (std::size_t c = 0; batch.any_other != 0 && c <= chunk; ++c) {
-    batch.other_before[c] = other_before;
-    other_before += bitCount(batch.other[c]);
+  if (any_other != 0) {
+    std::uint32_t other_before = 0;
+    for (std::size_t c = 0; c <= chunk; ++c) {
+      batch.other_before[c] = other_before;
+      other_before += bitCount(batch.other[c]);
+    }
   }
 }
 
@@ -248,7 +250,7 @@ template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
                                               CountsSeen seen, Visit& visit,
                                               VisitLanes& visit_lanes) {
   if constexpr (kHasLanes<Chunks> && !kAnyOther) {
-    constexpr std::size_t kLanes = sizeof(typename Chunks::Lanes) / sizeof(std::int32_t);
+    constexpr std::size_t kLanes = kLaneCount<typename Chunks::Lanes>;
     typename Chunks::Lanes zeros_seen = {};
     zeros_seen += static_cast<std::int32_t>(seen.zeros);  // in every lane
     for (; count >= kLanes; count -= kLanes, edge += 2 * kLanes) {
@@ -425,7 +427,7 @@ template <typename Chunks, typename Lanes>
 [[gnu::always_inline]] inline void copyLinesOfLanes(
     const char* text, const NumeralLanes<Lanes>& lanes, const KeptLanes<Lanes>& kept,
     const char (&line_end)[2], std::size_t line_end_size, char*& even, char*& divisible_by_8) {
-  constexpr int kLanes = sizeof(Lanes) / sizeof(std::int32_t);
+  constexpr std::size_t kLanes = kLaneCount<Lanes>;
   // Through arrays, which took fewer instructions than the lanes read out of the registers; the
   // steps widened to the size of a pointer, to move an output on in one addition.
   typedef typename Chunks::Steps Steps;
@@ -440,7 +442,7 @@ template <typename Chunks, typename Lanes>
   __builtin_memcpy(even_steps, &wide_even_steps, sizeof even_steps);
   __builtin_memcpy(divisible_by_8_steps, &wide_divisible_by_8_steps, sizeof divisible_by_8_steps);
 #pragma GCC unroll 16
-  for (int i = 0; i < kLanes; ++i) {
+  for (std::size_t i = 0; i < kLanes; ++i) {
     copyLineTwice(text + starts[i], lengths[i], line_end, even, divisible_by_8);
     even += even_steps[i];
     divisible_by_8 += divisible_by_8_steps[i];
@@ -485,11 +487,10 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
   auto visit_lanes = [&](const char* text, const auto& lanes) {
     if constexpr (kHasLanes<Chunks>) {
       typedef typename Chunks::Lanes Lanes;
-      constexpr int kLanes = sizeof(Lanes) / sizeof(std::int32_t);
       const KeptLanes<Lanes> kept =
           countNumeralLanes(counts, lanes.length, lanes.zeros, lanes.value, Chunks::lanesSet);
       if (!kept.counted) {
-        for (int i = 0; i < kLanes; ++i) {
+        for (std::size_t i = 0; i < kLaneCount<Lanes>; ++i) {
           visit(text + lanes.start[i], static_cast<std::size_t>(lanes.length[i]),
                 static_cast<std::size_t>(lanes.zeros[i]), false, lanes.value[i]);
         }
