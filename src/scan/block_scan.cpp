@@ -13,48 +13,76 @@ ScanFunctions avx512ScanFunctions();
 
 namespace {
 
-// The masks of 64 bytes eight at a time, word-at-a-time (SWAR) in portable C++: each test gives
-// a word whose bytes have their high bit set where the byte passes, and a multiplication gathers
-// the eight high bits into eight bits of the mask, byte 0 in bit 0.
+// The masks of 64 bytes word-at-a-time (SWAR) in portable C++, eight bytes to a word. Each test
+// of a word gives the high bit of each byte where the byte passes. A plane of the chunk takes the
+// eight words' high bits in turn, shifted down one place before each, so that it ends holding byte
+// 8i + j in bit 8j + i; one transposition of its 8 x 8 bits then puts them in the text's order (or,
+// for the '1' mask, in the opposite order). Two instructions a word and plane, where gathering a
+// word's eight bits at once took five.
 struct PlainChunks : OffsetsEightAtATime {
   static constexpr std::uint64_t kEach = 0x0101010101010101;  // one in every byte
-  static constexpr std::uint64_t kHigh = 0x8080808080808080;
-  static constexpr std::uint64_t kLow = 0x7f7f7f7f7f7f7f7f;
+  static constexpr std::uint64_t kHigh = kEach * 0x80;
+  static constexpr std::uint64_t kLow = kEach * 0x7f;
 
-  // High bits where the byte of `word` is 0: without carries from byte to byte, so exact.
-  static std::uint64_t zeroBytes(std::uint64_t word) {
-    return ~(((word & kLow) + kLow) | word) & kHigh;
-  }
+  // The high bits of the bytes of a word that pass each test.
+  struct WordTests {
+    std::uint64_t whitespace;  // ' ', or '\t' to '\r'
+    std::uint64_t zeros;       // '0'
+    std::uint64_t ones;        // '1'
+  };
 
-  // High bits where the byte of `word` is whitespace: ' ', or '\t' to '\r' (ASCII, so below 128).
-  static std::uint64_t whitespace(std::uint64_t word) {
+  static WordTests testsOf(std::uint64_t word) {
+    // Sums of the low seven bits of bytes carry into no other byte, and a byte from 128 up
+    // passes no test.
     const std::uint64_t low = word & kLow;
+    const std::uint64_t ascii = ~word & kHigh;
+    // '0' and '1' become 0 and 1, the only bytes then below 2; a digit's bit 0 tells which.
+    const std::uint64_t digit = ~((low ^ kEach * '0') + kEach * (0x80 - 2)) & ascii;
+    const std::uint64_t one = digit & (word << 7);
     const std::uint64_t from_tab = low + kEach * (0x80 - '\t');     // high bit: low >= '\t'
     const std::uint64_t past_cr = low + kEach * (0x80 - '\r' - 1);  // high bit: low > '\r'
-    return ((from_tab & ~past_cr & ~word) & kHigh) | zeroBytes(word ^ (kEach * ' '));
+    const std::uint64_t space = ~((low ^ kEach * ' ') + kLow);      // high bit: low == ' '
+    return {((from_tab & ~past_cr) | space) & ascii, digit ^ one, one};
   }
 
-  // The high bits of `bits`, byte i's in bit i.
-  static unsigned gathered(std::uint64_t bits) {
-    return static_cast<unsigned>(((bits >> 7) * 0x0102040810204080) >> 56);
+  // Bit 8i + j of `bits` moved to bit 8j + i, three swaps of blocks of bits.
+  static std::uint64_t transposed(std::uint64_t bits) {
+    std::uint64_t swapped = (bits ^ (bits >> 7)) & 0x00aa00aa00aa00aa;
+    bits ^= swapped ^ (swapped << 7);
+    swapped = (bits ^ (bits >> 14)) & 0x0000cccc0000cccc;
+    bits ^= swapped ^ (swapped << 14);
+    swapped = (bits ^ (bits >> 28)) & 0x00000000f0f0f0f0;
+    return bits ^ swapped ^ (swapped << 28);
+  }
+
+  // Bit 8i + j of `bits` moved to bit 63 - (8j + i): transposed() and the bits' order turned.
+  static std::uint64_t transposedReversed(std::uint64_t bits) {
+    std::uint64_t swapped = bits ^ (bits << 36);
+    bits ^= (swapped ^ (bits >> 36)) & 0xf0f0f0f00f0f0f0f;
+    swapped = (bits ^ (bits << 18)) & 0xcccc0000cccc0000;
+    bits ^= swapped ^ (swapped >> 18);
+    swapped = (bits ^ (bits << 9)) & 0xaa00aa00aa00aa00;
+    return bits ^ swapped ^ (swapped >> 9);
   }
 
   static ChunkMasks masks(const char* bytes) {
-    std::uint64_t whitespace_mask = 0, zero_mask = 0, digit_mask = 0;
+    std::uint64_t whitespace = 0, zeros = 0, ones = 0;  // in the end byte 8i + j in bit 8j + i
 #pragma GCC unroll 8
     for (unsigned i = 0; i < 8; ++i) {
       unsigned char in_order[8];
       __builtin_memcpy(in_order, bytes + 8 * i, 8);
       std::uint64_t word = 0;  // byte 0 lowest, whatever the processor's byte order
       for (unsigned b = 0; b < 8; ++b) word |= std::uint64_t{in_order[b]} << (8 * b);
-      // '0' and '1' become 0 and 1, the only bytes then below 2; a digit's bit 0 tells which.
-      const std::uint64_t from_zero = word ^ (kEach * '0');
-      const std::uint64_t digit = zeroBytes(from_zero & ~kEach);
-      whitespace_mask |= std::uint64_t{gathered(whitespace(word))} << (8 * i);
-      zero_mask |= std::uint64_t{gathered(digit & ~(from_zero << 7))} << (8 * i);
-      digit_mask |= std::uint64_t{gathered(digit)} << (8 * i);
+      const WordTests tests = testsOf(word);
+      whitespace = (whitespace >> 1) | tests.whitespace;
+      zeros = (zeros >> 1) | tests.zeros;
+      ones = (ones >> 1) | tests.ones;
     }
-    return {whitespace_mask, zero_mask, digit_mask, bitsReversed(digit_mask & ~zero_mask)};
+    const std::uint64_t whitespace_mask = transposed(whitespace);
+    // Most chunks hold only whitespace and digits: then the digits are the rest.
+    const bool any_other = ~(whitespace | zeros | ones) != 0;
+    return {whitespace_mask, transposed(zeros),
+            any_other ? transposed(zeros | ones) : ~whitespace_mask, transposedReversed(ones)};
   }
 };
 
