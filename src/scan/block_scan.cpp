@@ -27,7 +27,7 @@ struct PlainChunks : OffsetsEightAtATime {
   // The high bits of the bytes of a word that pass each test.
   struct WordTests {
     std::uint64_t whitespace;  // ' ', or '\t' to '\r'
-    std::uint64_t zeros;       // '0'
+    std::uint64_t digits;      // '0' or '1'
     std::uint64_t ones;        // '1'
   };
 
@@ -42,7 +42,7 @@ struct PlainChunks : OffsetsEightAtATime {
     const std::uint64_t from_tab = low + kEach * (0x80 - '\t');     // high bit: low >= '\t'
     const std::uint64_t past_cr = low + kEach * (0x80 - '\r' - 1);  // high bit: low > '\r'
     const std::uint64_t space = ~((low ^ kEach * ' ') + kLow);      // high bit: low == ' '
-    return {((from_tab & ~past_cr) | space) & ascii, digit ^ one, one};
+    return {((from_tab & ~past_cr) | space) & ascii, digit, one};
   }
 
   // Bit 8i + j of `bits` moved to bit 8j + i, three swaps of blocks of bits.
@@ -66,7 +66,7 @@ struct PlainChunks : OffsetsEightAtATime {
   }
 
   static ChunkMasks masks(const char* bytes) {
-    std::uint64_t whitespace = 0, zeros = 0, ones = 0;  // in the end byte 8i + j in bit 8j + i
+    std::uint64_t whitespace = 0, digits = 0, ones = 0;  // in the end byte 8i + j in bit 8j + i
 #pragma GCC unroll 8
     for (unsigned i = 0; i < 8; ++i) {
       unsigned char in_order[8];
@@ -75,14 +75,14 @@ struct PlainChunks : OffsetsEightAtATime {
       for (unsigned b = 0; b < 8; ++b) word |= std::uint64_t{in_order[b]} << (8 * b);
       const WordTests tests = testsOf(word);
       whitespace = (whitespace >> 1) | tests.whitespace;
-      zeros = (zeros >> 1) | tests.zeros;
+      digits = (digits >> 1) | tests.digits;
       ones = (ones >> 1) | tests.ones;
     }
     const std::uint64_t whitespace_mask = transposed(whitespace);
     // Most chunks hold only whitespace and digits: then the digits are the rest.
-    const bool any_other = ~(whitespace | zeros | ones) != 0;
-    return {whitespace_mask, transposed(zeros),
-            any_other ? transposed(zeros | ones) : ~whitespace_mask, transposedReversed(ones)};
+    const bool any_other = ~(whitespace | digits) != 0;
+    return {whitespace_mask, transposed(digits & ~ones),
+            any_other ? transposed(digits) : ~whitespace_mask, transposedReversed(ones)};
   }
 };
 
