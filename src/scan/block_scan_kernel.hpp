@@ -1,19 +1,21 @@
 // The scan of a stretch that every scan path shares: a path supplies the masks of 64 bytes (and
 // may supply a faster way to write the offsets of a mask's set bits), and this turns them into
 // numerals, a batch of up to 8 KiB at a time, in two passes:
-//   1. chunk by chunk: the masks, the counts of '0' (and of other bytes) before each chunk, the '1'
-//      mask with its bits in the text's order, and the offsets of the edges where text begins or
-//      ends;
-//   2. numeral by numeral, two edges at a time, with no branch on the data: its length from its
-//      edges; its '0' bytes as the count at its end less the count at the end of the numeral
-//      before (whitespace holds none); its value, the last 32 digits, as the 64 bits of the '1'
-//      masks of its chunk and the one before that end where it ends, cut to its length; then the
-//      rules of countNumeral(). A path may give the same figures for several numerals at once, in
-//      lanes (NumeralLanes), which countNumeralLanes() counts together.
+//   1. chunk by chunk: the masks, the '1' mask with its bits in the text's order, and the offsets
+//      of the edges where text begins or ends;
+//   2. numeral by numeral, two edges at a time, with no branch on the data but one that lists of
+//      numerals up to 64 digits take always the same way: its length from its edges; its last 64
+//      digits as the 64 bits of the '1' masks of its chunk and the one before that end where it
+//      ends; its value, the last 32 digits, as those cut to its length; its '0' bytes as its length
+//      less the '1's among them, when it has at most 64 bytes, all digits (longer ones, and those
+//      of a batch holding other bytes, count theirs in the masks); then the rules of
+//      countNumeral(). A path may give the same figures for several numerals at once, in lanes
+//      (NumeralLanes), which countNumeralLanes() counts together.
 // A numeral that goes on past its batch is carried into the next with its counts so far, so that
 // every numeral of a stretch takes this one route. Each including file gets its own copy, built
 // for its own processor features, so it uses no function of the standard library; the walk and
-// what it calls are inlined into one function, where what a visit keeps can stay in registers.
+// what it calls, but for the rarely needed countBetween(), are inlined into one function, where
+// what a visit keeps can stay in registers.
 #pragma once
 
 #include <cstddef>
@@ -67,14 +69,15 @@ inline std::uint64_t bitsReversed(std::uint64_t bits) {
   return __builtin_bswap64(bits);
 }
 
-// The 64 bits of the 128-bit number `high`:`low` that begin `shift` (0 to 63) bits below its top.
-inline std::uint64_t bitsAcross(std::uint64_t high, std::uint64_t low, unsigned shift) {
+// The 64 bits of the 128-bit number `high`:`low` that begin `at % 64` bits below its top.
+inline std::uint64_t bitsAcross(std::uint64_t high, std::uint64_t low, std::size_t at) {
 #if defined(__SIZEOF_INT128__)
-  // One double shift: the compiler sees that `shift` stays below 64.
+  // One double shift, when the remainder is taken here: the compiler then sees it stays below 64.
   __extension__ typedef unsigned __int128 Joined;
   const Joined joined = static_cast<Joined>(high) << 64 | low;
-  return static_cast<std::uint64_t>(joined << (shift % 64) >> 64);
+  return static_cast<std::uint64_t>(joined << (at % 64) >> 64);
 #else
+  const unsigned shift = static_cast<unsigned>(at % 64);
   return (high << shift) | (low >> 1 >> (63 - shift));
 #endif
 }
@@ -93,12 +96,9 @@ struct Batch {
   // The ones_reversed masks: entry c + 1 for chunk c, and entry 0 for the chunk before the batch,
   // where the last digits of a numeral carried in may be.
   std::uint64_t ones[kBatchChunks + 2];
-  std::uint64_t zeros[kBatchChunks + 1];         // '0' masks
-  std::uint64_t other[kBatchChunks + 1];         // masks of text other than '0' and '1'
-  std::uint32_t zeros_before[kBatchChunks + 1];  // '0' bytes in the chunks before
-  std::uint64_t any_other;                       // nonzero when the batch holds another byte
-  // Other bytes in the chunks before: counted only when any_other, as few lists hold any.
-  std::uint32_t other_before[kBatchChunks + 1];
+  std::uint64_t zeros[kBatchChunks + 1];  // '0' masks
+  std::uint64_t other[kBatchChunks + 1];  // masks of text other than '0' and '1'
+  std::uint64_t any_other;                // nonzero when the batch holds another byte
   // The offsets where text begins or ends, in order, so that begins and ends alternate; with
   // room for kOffsetsWritten more than a batch has bytes.
   std::uint16_t edges[kBatchBytes + kOffsetsWritten];
@@ -141,7 +141,6 @@ template <typename Chunks>
                                                Batch& batch) {
   std::uint64_t text_before = in_text ? std::uint64_t{1} << 63 : 0;  // the text of the chunk before
   // Kept in locals through the loop, where they can stay in registers, and stored after it.
-  std::uint32_t zeros_before = 0;
   std::uint64_t any_other = 0;
   std::size_t edge_count = 0;
   std::size_t chunk = 0;
@@ -151,15 +150,12 @@ template <typename Chunks>
     const std::uint64_t inside =
         bitsBelow(size - base < 64 ? static_cast<unsigned>(size - base) : 64);
     const std::uint64_t text = ~masks.whitespace & inside;
-    const std::uint64_t zeros = masks.zeros & inside;
     const std::uint64_t other = text & ~masks.digits;
     const std::uint64_t edges = (text ^ ((text << 1) | (text_before >> 63))) & inside;
     text_before = text;
     batch.ones[chunk + 1] = masks.ones_reversed;
-    batch.zeros[chunk] = zeros;
+    batch.zeros[chunk] = masks.zeros & inside;
     batch.other[chunk] = other;
-    batch.zeros_before[chunk] = zeros_before;
-    zeros_before += bitCount(zeros);
     any_other |= other;
     Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + edge_count);
     edge_count += bitCount(edges);
@@ -169,22 +165,18 @@ template <typename Chunks>
   batch.ones[chunk + 1] = 0;
   batch.zeros[chunk] = 0;
   batch.other[chunk] = 0;
-  batch.zeros_before[chunk] = zeros_before;
-  if (any_other != 0) {
-    std::uint32_t other_before = 0;
-    for (std::size_t c = 0; c <= chunk; ++c) {
-      batch.other_before[c] = other_before;
-      other_before += bitCount(batch.other[c]);
-    }
-  }
 }
 
-// Returns how many bits of `masks`, chunk by chunk with `before` the counts of whole chunks,
-// lie below bit `at` of the batch.
-inline std::uint32_t countBefore(const std::uint64_t* masks, const std::uint32_t* before,
-                                 std::size_t at) {
-  const std::size_t chunk = at / 64;
-  return before[chunk] + bitCount(masks[chunk] & ((std::uint64_t{1} << (at % 64)) - 1));
+// Returns how many bits of the batch's `masks`, one a chunk, lie in [from, to) (from <= to): a
+// chunk at a time, which most numerals take one or two of. Kept out of line, as few numerals need
+// it, to leave the registers of the walk that calls it alone.
+[[gnu::noinline]] inline std::uint32_t countBetween(const std::uint64_t* masks, std::size_t from,
+                                                    std::size_t to) {
+  std::size_t chunk = from / 64;
+  std::uint64_t bits = masks[chunk] & ~bitsBelow(from % 64);
+  std::uint32_t count = 0;
+  for (; chunk != to / 64; bits = masks[++chunk]) count += bitCount(bits);
+  return count + bitCount(bits & bitsBelow(to % 64));
 }
 
 // kLowBits.of[n] has the n lowest bits of 32 set: one load, where shifts would need their count in
@@ -199,34 +191,43 @@ constexpr LowBitMasks kLowBits = [] {
   return masks;
 }();
 
-// Returns how many other bytes of `batch` lie below byte `at`.
-inline std::uint32_t otherBefore(const Batch& batch, std::size_t at) {
-  return batch.any_other != 0 ? countBefore(batch.other, batch.other_before, at) : 0;
+// Counts of '0' bytes and of other bytes (neither '0' nor '1') in some of a batch.
+struct ByteCounts {
+  std::uint32_t zeros;
+  std::uint32_t other;
+};
+
+// Returns the counts of the bytes of `batch` in [from, to).
+inline ByteCounts countsBetween(const Batch& batch, std::size_t from, std::size_t to) {
+  return {countBetween(batch.zeros, from, to),
+          batch.any_other != 0 ? countBetween(batch.other, from, to) : 0};
 }
 
-// The value of the numeral of `length` bytes (at least 1) that ends before byte `end` of the batch:
-// its last 32 digits or fewer, read from `batch.ones` (the chunk before the batch's too).
-inline std::int32_t valueEndingAt(const Batch& batch, std::size_t end, std::size_t length) {
+// The 64 bytes of a batch before byte `end`, as a number whose bit 0 is the byte before `end`, 1
+// where the byte is '1': read from `batch.ones` (the chunk before the batch's too).
+inline std::uint64_t onesEndingAt(const Batch& batch, std::size_t end) {
   const std::size_t chunk = end / 64;
-  const std::uint64_t last_64 =
-      bitsAcross(batch.ones[chunk], batch.ones[chunk + 1], static_cast<unsigned>(end % 64));
+  return bitsAcross(batch.ones[chunk], batch.ones[chunk + 1], end);
+}
+
+// The value of a numeral of `length` bytes (at least 1) whose last 64 bytes are `last_64` (read as
+// onesEndingAt() gives them): its last 32 digits or fewer.
+inline std::int32_t valueOf(std::uint64_t last_64, std::size_t length) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(last_64) &
                                    kLowBits.of[length < 32 ? length : 32]);
 }
 
-// What a batch's walk has seen: the counts of '0' and other bytes of the batch before the end of
-// the numeral visited last there.
-struct CountsSeen {
-  std::uint32_t zeros = 0;
-  std::uint32_t other = 0;
-};
+// The '0' bytes of a numeral of 1 to 64 digits, all '0' or '1', whose last 64 bytes are `last_64`.
+inline std::uint32_t zerosOfShort(std::uint64_t last_64, std::size_t length) {
+  return static_cast<std::uint32_t>(length) -
+         bitCount(last_64 & (~std::uint64_t{0} >> (64 - length)));
+}
 
 // The figures of as many numerals at once as a scan path's lanes hold (GCC vectors of 32-bit
 // integers), which it gives with a function
-//   NumeralLanes<Lanes> Chunks::numeralLanes(const Batch& batch, const std::uint16_t* edge,
-//                                            Lanes& zeros_seen)
-// for the numerals whose edges come from `edge` on, `zeros_seen` holding in each lane the count of
-// '0' bytes before the first one's start, and then before the last one's end.
+//   NumeralLanes<Lanes> Chunks::numeralLanes(const Batch& batch, const std::uint16_t* edge)
+// for the numerals whose edges come from `edge` on, as the numeral by numeral walk works them
+// out: the '0' bytes right only for numerals of at most 64 bytes.
 template <typename Lanes>
 struct NumeralLanes {
   Lanes start;  // in the batch
@@ -247,27 +248,32 @@ constexpr bool kHasLanes = requires {
 template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
 [[gnu::always_inline]] inline void visitBatch(const Batch& batch, const char* text,
                                               const std::uint16_t* edge, std::size_t count,
-                                              CountsSeen seen, Visit& visit,
-                                              VisitLanes& visit_lanes) {
+                                              Visit& visit, VisitLanes& visit_lanes) {
+  auto visit_one = [&](const std::uint16_t* edges) {
+    const std::size_t start = edges[0];
+    const std::size_t end = edges[1];
+    const std::size_t length = end - start;
+    const std::uint64_t last_64 = onesEndingAt(batch, end);
+    ByteCounts counts;
+    if (!kAnyOther && length <= 64) [[likely]] {
+      counts = {zerosOfShort(last_64, length), 0};
+    } else {
+      counts = countsBetween(batch, start, end);
+    }
+    visit(text + start, length, counts.zeros, counts.other != 0, valueOf(last_64, length));
+  };
   if constexpr (kHasLanes<Chunks> && !kAnyOther) {
     constexpr std::size_t kLanes = kLaneCount<typename Chunks::Lanes>;
-    typename Chunks::Lanes zeros_seen = {};
-    zeros_seen += static_cast<std::int32_t>(seen.zeros);  // in every lane
     for (; count >= kLanes; count -= kLanes, edge += 2 * kLanes) {
-      visit_lanes(text, Chunks::numeralLanes(batch, edge, zeros_seen));
+      const auto lanes = Chunks::numeralLanes(batch, edge);
+      if (Chunks::lanesSet(lanes.length > 64) == 0) [[likely]] {
+        visit_lanes(text, lanes);
+      } else {
+        for (std::size_t i = 0; i < kLanes; ++i) visit_one(edge + 2 * i);
+      }
     }
-    seen.zeros = static_cast<std::uint32_t>(zeros_seen[0]);
   }
-  for (; count != 0; --count, edge += 2) {
-    const std::size_t start = edge[0];
-    const std::size_t end = edge[1];
-    const std::uint32_t zeros = countBefore(batch.zeros, batch.zeros_before, end);
-    const std::uint32_t other = kAnyOther ? countBefore(batch.other, batch.other_before, end) : 0;
-    const std::size_t length = end - start;
-    visit(text + start, length, zeros - seen.zeros, kAnyOther && other != seen.other,
-          valueEndingAt(batch, end, length));
-    seen = {zeros, other};
-  }
+  for (; count != 0; --count, edge += 2) visit_one(edge);
 }
 
 // Returns how many bytes at the start of bytes[0, size) are not whitespace.
@@ -313,43 +319,40 @@ template <typename Chunks, typename Visit, typename VisitLanes>
     const std::size_t chunks = (batch_size + 63) / 64;
     const std::uint16_t* edge = batch.edges;
     const std::uint16_t* const edges_end = batch.edges + batch.edge_count;
-    CountsSeen seen;
     if (numeral.open) {
-      if (edge == edges_end) {  // the numeral goes on through the batch
-        numeral.zeros += batch.zeros_before[chunks];
-        numeral.other += otherBefore(batch, 64 * chunks);
-        continue;
-      }
-      const std::size_t end = *edge++;
-      seen = {countBefore(batch.zeros, batch.zeros_before, end), otherBefore(batch, end)};
+      const bool ends_here = edge != edges_end;  // or goes on through the batch
+      const std::size_t end = ends_here ? *edge++ : 64 * chunks;
+      const ByteCounts counts = countsBetween(batch, 0, end);
+      numeral.zeros += counts.zeros;
+      numeral.other += counts.other;
+      if (!ends_here) continue;
       const std::size_t length = from + end - numeral.start;
-      visit(bytes + numeral.start, length, numeral.zeros + seen.zeros,
-            numeral.other + seen.other != 0, valueEndingAt(batch, end, length));
+      visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
+            valueOf(onesEndingAt(batch, end), length));
       numeral.open = false;
       if (--most == 0) return from + end;
     }
     const auto pairs = static_cast<std::size_t>(edges_end - edge) / 2;
     const std::size_t count = pairs < most ? pairs : static_cast<std::size_t>(most);
     if (batch.any_other != 0) {
-      visitBatch<Chunks, true>(batch, bytes + from, edge, count, seen, visit, visit_lanes);
+      visitBatch<Chunks, true>(batch, bytes + from, edge, count, visit, visit_lanes);
     } else {
-      visitBatch<Chunks, false>(batch, bytes + from, edge, count, seen, visit, visit_lanes);
+      visitBatch<Chunks, false>(batch, bytes + from, edge, count, visit, visit_lanes);
     }
     edge += 2 * count;
     most -= count;
     if (most == 0) return from + edge[-1];
     if (edge != edges_end) {  // a numeral begins and runs to the batch's end
       const std::size_t start = *edge;
-      numeral = {true, from + start,
-                 batch.zeros_before[chunks] - countBefore(batch.zeros, batch.zeros_before, start),
-                 otherBefore(batch, 64 * chunks) - otherBefore(batch, start)};
+      const ByteCounts counts = countsBetween(batch, start, 64 * chunks);
+      numeral = {true, from + start, counts.zeros, counts.other};
     }
   }
   if (!numeral.open) return size;
   if (!ends_at_size) return numeral.start;
   const std::size_t length = size - numeral.start;
   visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
-        valueEndingAt(batch, batch_size, length));
+        valueOf(onesEndingAt(batch, batch_size), length));
   return size;
 }
 

@@ -19,46 +19,39 @@ struct NumeralLanesAvx2 {
     return static_cast<unsigned>(__builtin_popcount(_mm256_movemask_ps(__m256(mask))));
   }
 
-  // The figures of the eight numerals whose edges come from `edge` on (see NumeralLanes): the '0'
-  // bytes before each end counted from the batch's '0' masks, the value read from its '1' masks as
-  // valueEndingAt() does, each of the four 64-bit lanes of a half taking one numeral.
-  static NumeralLanes<Lanes> numeralLanes(const Batch& batch, const std::uint16_t* edge,
-                                          Lanes& zeros_seen) {
+  // The figures of the eight numerals whose edges come from `edge` on (see NumeralLanes), as the
+  // numeral by numeral walk works them out, each of the four 64-bit lanes of a half taking one
+  // numeral's last 64 bytes.
+  static NumeralLanes<Lanes> numeralLanes(const Batch& batch, const std::uint16_t* edge) {
     const __m256i edges = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(edge));
     const __m256i start = _mm256_and_si256(edges, _mm256_set1_epi32(0xffff));
     const __m256i end = _mm256_srli_epi32(edges, 16);
+    const __m256i length = _mm256_sub_epi32(end, start);
     const __m256i chunk = _mm256_srli_epi32(end, 6);
     const __m256i shift = _mm256_and_si256(end, _mm256_set1_epi32(63));
-    const auto* zeros = reinterpret_cast<const long long*>(batch.zeros);
     const auto* ones = reinterpret_cast<const long long*>(batch.ones);
-    __m256i zeros_below[2], last_64[2];
+    __m256i ones_counted[2], last_64[2];
     for (int half = 0; half < 2; ++half) {
       const __m128i at =
           half == 0 ? _mm256_castsi256_si128(chunk) : _mm256_extracti128_si256(chunk, 1);
       const __m256i bits = _mm256_cvtepu32_epi64(half == 0 ? _mm256_castsi256_si128(shift)
                                                            : _mm256_extracti128_si256(shift, 1));
-      const __m256i below = _mm256_sllv_epi64(_mm256_set1_epi64x(-1), bits);
-      zeros_below[half] =
-          bitCounts(_mm256_andnot_si256(below, _mm256_i32gather_epi64(zeros, at, 8)));
-      // bitsAcross(): a shift of 64 gives 0, so a numeral ending at a chunk's start takes the
+      const __m256i lengths = _mm256_cvtepu32_epi64(
+          half == 0 ? _mm256_castsi256_si128(length) : _mm256_extracti128_si256(length, 1));
+      // onesEndingAt(): a shift of 64 gives 0, so a numeral ending at a chunk's start takes the
       // chunk before whole.
       last_64[half] =
           _mm256_or_si256(_mm256_sllv_epi64(_mm256_i32gather_epi64(ones, at, 8), bits),
                           _mm256_srlv_epi64(_mm256_i32gather_epi64(ones + 1, at, 8),
                                             _mm256_sub_epi64(_mm256_set1_epi64x(64), bits)));
+      ones_counted[half] = bitCounts(
+          _mm256_andnot_si256(_mm256_sllv_epi64(_mm256_set1_epi64x(-1), lengths), last_64[half]));
     }
-    const __m256i zeros_at_end = _mm256_add_epi32(
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(batch.zeros_before), chunk, 4),
-        lowHalves(zeros_below[0], zeros_below[1]));
-    const __m256i zeros_at_start = _mm256_blend_epi32(
-        _mm256_permutevar8x32_epi32(zeros_at_end, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6)),
-        __m256i(zeros_seen), 0x01);
-    zeros_seen = Lanes(_mm256_permutevar8x32_epi32(zeros_at_end, _mm256_set1_epi32(7)));
-    const __m256i length = _mm256_sub_epi32(end, start);
     // The value cut to its length: a shift by 32 or more gives 0, so longer ones keep all 32 bits.
     const __m256i value = _mm256_andnot_si256(_mm256_sllv_epi32(_mm256_set1_epi32(-1), length),
                                               lowHalves(last_64[0], last_64[1]));
-    return {Lanes(start), Lanes(length), Lanes(_mm256_sub_epi32(zeros_at_end, zeros_at_start)),
+    return {Lanes(start), Lanes(length),
+            Lanes(_mm256_sub_epi32(length, lowHalves(ones_counted[0], ones_counted[1]))),
             Lanes(value)};
   }
 
