@@ -217,12 +217,6 @@ inline std::int32_t valueOf(std::uint64_t last_64, std::size_t length) {
                                    kLowBits.of[length < 32 ? length : 32]);
 }
 
-// The '0' bytes of a numeral of 1 to 64 digits, all '0' or '1', whose last 64 bytes are `last_64`.
-inline std::uint32_t zerosOfShort(std::uint64_t last_64, std::size_t length) {
-  return static_cast<std::uint32_t>(length) -
-         bitCount(last_64 & (~std::uint64_t{0} >> (64 - length)));
-}
-
 // The figures of as many numerals at once as a scan path's lanes hold (GCC vectors of 32-bit
 // integers), which it gives with a function
 //   NumeralLanes<Lanes> Chunks::numeralLanes(const Batch& batch, const std::uint16_t* edge)
@@ -254,13 +248,15 @@ template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
     const std::size_t end = edges[1];
     const std::size_t length = end - start;
     const std::uint64_t last_64 = onesEndingAt(batch, end);
-    ByteCounts counts;
     if (!kAnyOther && length <= 64) [[likely]] {
-      counts = {zerosOfShort(last_64, length), 0};
+      // All its digits lie in the 64 bits: its '0's are those not set, its value the low 32.
+      const std::uint64_t digits = last_64 & (~std::uint64_t{0} >> (64 - length));
+      visit(text + start, length, length - bitCount(digits), false,
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(digits)));
     } else {
-      counts = countsBetween(batch, start, end);
+      const ByteCounts counts = countsBetween(batch, start, end);
+      visit(text + start, length, counts.zeros, counts.other != 0, valueOf(last_64, length));
     }
-    visit(text + start, length, counts.zeros, counts.other != 0, valueOf(last_64, length));
   };
   if constexpr (kHasLanes<Chunks> && !kAnyOther) {
     constexpr std::size_t kLanes = kLaneCount<typename Chunks::Lanes>;
@@ -367,6 +363,10 @@ typedef char LineMove __attribute__((vector_size(16)));
 #endif
 constexpr std::size_t kLineStep = 64;
 
+// The two bytes written after a line, in the order they are written: a value, which the compiler
+// can keep in a register while lines are written, where it would read an array again after each.
+typedef std::uint16_t LineEnd;
+
 // Copies kLineStep bytes from `from` to both `to`s.
 inline void moveLineStep(const char* from, char* to_1, char* to_2) {
   for (std::size_t move = 0; move < kLineStep; move += sizeof(LineMove)) {
@@ -379,8 +379,8 @@ inline void moveLineStep(const char* from, char* to_1, char* to_2) {
 
 // Copies the line of `length` bytes at `text`, and the two bytes `line_end` after it, to both
 // `to`s, kLineStep bytes at a time: it reads and writes up to kLineStep - 1 bytes past the line.
-inline void copyLineTwice(const char* text, std::size_t length, const char (&line_end)[2],
-                          char* to_1, char* to_2) {
+inline void copyLineTwice(const char* text, std::size_t length, LineEnd line_end, char* to_1,
+                          char* to_2) {
   moveLineStep(text, to_1, to_2);
   if (length > kLineStep) [[unlikely]] {  // most lines take one step
     std::size_t at = kLineStep;
@@ -389,8 +389,8 @@ inline void copyLineTwice(const char* text, std::size_t length, const char (&lin
       at += kLineStep;
     } while (at < length);
   }
-  __builtin_memcpy(to_1 + length, line_end, 2);
-  __builtin_memcpy(to_2 + length, line_end, 2);
+  __builtin_memcpy(to_1 + length, &line_end, 2);
+  __builtin_memcpy(to_2 + length, &line_end, 2);
 }
 
 // Bytes compared at once when counting line feeds: as many as the registers hold.
@@ -427,9 +427,11 @@ inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
 // Copies the lines of the numerals of `lanes`, whose bytes are at `text`, each with `line_end`
 // (of `line_end_size` bytes) to the outputs `kept` gives it, moving them on.
 template <typename Chunks, typename Lanes>
-[[gnu::always_inline]] inline void copyLinesOfLanes(
-    const char* text, const NumeralLanes<Lanes>& lanes, const KeptLanes<Lanes>& kept,
-    const char (&line_end)[2], std::size_t line_end_size, char*& even, char*& divisible_by_8) {
+[[gnu::always_inline]] inline void copyLinesOfLanes(const char* text,
+                                                    const NumeralLanes<Lanes>& lanes,
+                                                    const KeptLanes<Lanes>& kept, LineEnd line_end,
+                                                    std::size_t line_end_size, char*& even,
+                                                    char*& divisible_by_8) {
   constexpr std::size_t kLanes = kLaneCount<Lanes>;
   // Through arrays, which took fewer instructions than the lanes read out of the registers; the
   // steps widened to the size of a pointer, to move an output on in one addition.
@@ -457,7 +459,9 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
                                        StretchFinds& finds, LineOutputs& out) {
   if (stretch.most == 0) return 0;
   // A line end of one byte is written twice, the second time where the next line begins.
-  const char line_end[2] = {stretch.line_end.front(), stretch.line_end.back()};
+  LineEnd line_end;
+  const char line_end_bytes[2] = {stretch.line_end.front(), stretch.line_end.back()};
+  __builtin_memcpy(&line_end, line_end_bytes, 2);
   const std::size_t line_end_size = stretch.line_end.size();
   // Copies that can stay in registers: the lines written may alias any memory.
   const char* const bytes = stretch.bytes;
