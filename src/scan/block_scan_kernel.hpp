@@ -168,10 +168,12 @@ template <typename Chunks>
 }
 
 // Returns how many bits of the batch's `masks`, one a chunk, lie in [from, to) (from <= to): a
-// chunk at a time, which most numerals take one or two of. Kept out of line, as few numerals need
-// it, to leave the registers of the walk that calls it alone.
-[[gnu::noinline]] inline std::uint32_t countBetween(const std::uint64_t* masks, std::size_t from,
-                                                    std::size_t to) {
+// chunk at a time, which most numerals take one or two of. For the scan path of `Chunks` (whose
+// name its copy then bears), and kept out of line, as few numerals need it, to leave the
+// registers of the walk that calls it alone.
+template <typename Chunks>
+[[gnu::noinline]] std::uint32_t countBetween(const std::uint64_t* masks, std::size_t from,
+                                             std::size_t to) {
   std::size_t chunk = from / 64;
   std::uint64_t bits = masks[chunk] & ~bitsBelow(from % 64);
   std::uint32_t count = 0;
@@ -198,9 +200,10 @@ struct ByteCounts {
 };
 
 // Returns the counts of the bytes of `batch` in [from, to).
+template <typename Chunks>
 inline ByteCounts countsBetween(const Batch& batch, std::size_t from, std::size_t to) {
-  return {countBetween(batch.zeros, from, to),
-          batch.any_other != 0 ? countBetween(batch.other, from, to) : 0};
+  return {countBetween<Chunks>(batch.zeros, from, to),
+          batch.any_other != 0 ? countBetween<Chunks>(batch.other, from, to) : 0};
 }
 
 // The 64 bytes of a batch before byte `end`, as a number whose bit 0 is the byte before `end`, 1
@@ -254,7 +257,7 @@ template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
       visit(text + start, length, length - bitCount(digits), false,
             static_cast<std::int32_t>(static_cast<std::uint32_t>(digits)));
     } else {
-      const ByteCounts counts = countsBetween(batch, start, end);
+      const ByteCounts counts = countsBetween<Chunks>(batch, start, end);
       visit(text + start, length, counts.zeros, counts.other != 0, valueOf(last_64, length));
     }
   };
@@ -318,7 +321,7 @@ template <typename Chunks, typename Visit, typename VisitLanes>
     if (numeral.open) {
       const bool ends_here = edge != edges_end;  // or goes on through the batch
       const std::size_t end = ends_here ? *edge++ : 64 * chunks;
-      const ByteCounts counts = countsBetween(batch, 0, end);
+      const ByteCounts counts = countsBetween<Chunks>(batch, 0, end);
       numeral.zeros += counts.zeros;
       numeral.other += counts.other;
       if (!ends_here) continue;
@@ -340,7 +343,7 @@ template <typename Chunks, typename Visit, typename VisitLanes>
     if (most == 0) return from + edge[-1];
     if (edge != edges_end) {  // a numeral begins and runs to the batch's end
       const std::size_t start = *edge;
-      const ByteCounts counts = countsBetween(batch, start, 64 * chunks);
+      const ByteCounts counts = countsBetween<Chunks>(batch, start, 64 * chunks);
       numeral = {true, from + start, counts.zeros, counts.other};
     }
   }
