@@ -181,18 +181,6 @@ template <typename Chunks>
   return count + bitCount(bits & bitsBelow(to % 64));
 }
 
-// kLowBits.of[n] has the n lowest bits of 32 set: one load, where shifts would need their count in
-// one register and a check that it stays below 32.
-struct LowBitMasks {
-  std::uint32_t of[33];
-};
-constexpr LowBitMasks kLowBits = [] {
-  LowBitMasks masks{};
-  for (unsigned n = 0; n < 32; ++n) masks.of[n] = (std::uint32_t{1} << n) - 1;
-  masks.of[32] = ~std::uint32_t{0};
-  return masks;
-}();
-
 // Counts of '0' bytes and of other bytes (neither '0' nor '1') in some of a batch.
 struct ByteCounts {
   std::uint32_t zeros;
@@ -213,11 +201,15 @@ inline std::uint64_t onesEndingAt(const Batch& batch, std::size_t end) {
   return bitsAcross(batch.ones[chunk], batch.ones[chunk + 1], end);
 }
 
-// The value of a numeral of `length` bytes (at least 1) whose last 64 bytes are `last_64` (read as
-// onesEndingAt() gives them): its last 32 digits or fewer.
-inline std::int32_t valueOf(std::uint64_t last_64, std::size_t length) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(last_64) &
-                                   kLowBits.of[length < 32 ? length : 32]);
+// The last 64 digits or fewer of a numeral of `length` bytes (at least 1) whose last 64 bytes are
+// `last_64` (read as onesEndingAt() gives them), 1 for each '1'.
+inline std::uint64_t lastDigits(std::uint64_t last_64, std::size_t length) {
+  return last_64 & bitsBelow(length < 64 ? static_cast<unsigned>(length) : 64);
+}
+
+// The value of a numeral whose last digits are `digits` (as lastDigits() gives them): its last 32.
+inline std::int32_t valueOf(std::uint64_t digits) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(digits));
 }
 
 // The figures of as many numerals at once as a scan path's lanes hold (GCC vectors of 32-bit
@@ -250,15 +242,12 @@ template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
     const std::size_t start = edges[0];
     const std::size_t end = edges[1];
     const std::size_t length = end - start;
-    const std::uint64_t last_64 = onesEndingAt(batch, end);
-    if (!kAnyOther && length <= 64) [[likely]] {
-      // All its digits lie in the 64 bits: its '0's are those not set, its value the low 32.
-      const std::uint64_t digits = last_64 & (~std::uint64_t{0} >> (64 - length));
-      visit(text + start, length, length - bitCount(digits), false,
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(digits)));
+    const std::uint64_t digits = lastDigits(onesEndingAt(batch, end), length);
+    if (!kAnyOther && length <= 64) [[likely]] {  // all its digits, all '0' or '1'
+      visit(text + start, length, length - bitCount(digits), false, valueOf(digits));
     } else {
       const ByteCounts counts = countsBetween<Chunks>(batch, start, end);
-      visit(text + start, length, counts.zeros, counts.other != 0, valueOf(last_64, length));
+      visit(text + start, length, counts.zeros, counts.other != 0, valueOf(digits));
     }
   };
   if constexpr (kHasLanes<Chunks> && !kAnyOther) {
@@ -327,7 +316,7 @@ template <typename Chunks, typename Visit, typename VisitLanes>
       if (!ends_here) continue;
       const std::size_t length = from + end - numeral.start;
       visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
-            valueOf(onesEndingAt(batch, end), length));
+            valueOf(lastDigits(onesEndingAt(batch, end), length)));
       numeral.open = false;
       if (--most == 0) return from + end;
     }
@@ -351,7 +340,7 @@ template <typename Chunks, typename Visit, typename VisitLanes>
   if (!ends_at_size) return numeral.start;
   const std::size_t length = size - numeral.start;
   visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
-        valueOf(onesEndingAt(batch, batch_size), length));
+        valueOf(lastDigits(onesEndingAt(batch, batch_size), length)));
   return size;
 }
 
