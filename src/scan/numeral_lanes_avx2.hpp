@@ -30,7 +30,7 @@ struct NumeralLanesAvx2 {
     const __m256i chunk = _mm256_srli_epi32(end, 6);
     const __m256i shift = _mm256_and_si256(end, _mm256_set1_epi32(63));
     const auto* ones = reinterpret_cast<const long long*>(batch.ones);
-    __m256i ones_counted[2], last_64[2];
+    __m256i ones_counted[2], digits[2];
     for (int half = 0; half < 2; ++half) {
       const __m128i at =
           half == 0 ? _mm256_castsi256_si128(chunk) : _mm256_extracti128_si256(chunk, 1);
@@ -40,19 +40,18 @@ struct NumeralLanesAvx2 {
           half == 0 ? _mm256_castsi256_si128(length) : _mm256_extracti128_si256(length, 1));
       // onesEndingAt(): a shift of 64 gives 0, so a numeral ending at a chunk's start takes the
       // chunk before whole.
-      last_64[half] =
+      const __m256i last_64 =
           _mm256_or_si256(_mm256_sllv_epi64(_mm256_i32gather_epi64(ones, at, 8), bits),
                           _mm256_srlv_epi64(_mm256_i32gather_epi64(ones + 1, at, 8),
                                             _mm256_sub_epi64(_mm256_set1_epi64x(64), bits)));
-      ones_counted[half] = bitCounts(
-          _mm256_andnot_si256(_mm256_sllv_epi64(_mm256_set1_epi64x(-1), lengths), last_64[half]));
+      // lastDigits(): a shift by 64 or more gives 0, so longer ones keep all 64 bits.
+      digits[half] =
+          _mm256_andnot_si256(_mm256_sllv_epi64(_mm256_set1_epi64x(-1), lengths), last_64);
+      ones_counted[half] = bitCounts(digits[half]);
     }
-    // The value cut to its length: a shift by 32 or more gives 0, so longer ones keep all 32 bits.
-    const __m256i value = _mm256_andnot_si256(_mm256_sllv_epi32(_mm256_set1_epi32(-1), length),
-                                              lowHalves(last_64[0], last_64[1]));
     return {Lanes(start), Lanes(length),
             Lanes(_mm256_sub_epi32(length, lowHalves(ones_counted[0], ones_counted[1]))),
-            Lanes(value)};
+            Lanes(lowHalves(digits[0], digits[1]))};  // valueOf()
   }
 
  private:
