@@ -105,25 +105,49 @@ struct KeptLanes {
   Lanes divisible_by_8;
 };
 
-// Counts into `tally` lanes of numerals at once (GCC vectors of 32-bit integers: their lengths,
-// '0' bytes and values, none holding other bytes), as countNumeral() would one by one, unless one
-// would stand out: then it counts nothing and returns `counted` false. `lanes_set(mask)` counts the
-// lanes that a mask holds for.
-template <typename Lanes, typename LanesSet>
-[[gnu::always_inline]] inline KeptLanes<Lanes> countNumeralLanes(Tally& tally, Lanes length,
-                                                                 Lanes zeros, Lanes value,
-                                                                 LanesSet lanes_set) {
+// Counts of numerals in lanes kept lane by lane, each lane less one for each numeral of its own
+// that counts (its mask's -1 added), which addLaneCounts() sums into a Tally: so that counting
+// lanes needs no sum across them.
+template <typename Lanes>
+struct LaneCounts {
+  Lanes even{};
+  Lanes divisible_by_8{};
+  Lanes more_zeros{};
+  Lanes longer_than_32{};
+};
+
+// Counts into `tally` and `lane_counts` lanes of numerals at once (GCC vectors of 32-bit integers:
+// their lengths, '0' bytes and values, none holding other bytes), as countNumeral() would one by
+// one, unless one would stand out: then it counts nothing and returns `counted` false.
+// `any_set(mask)` tells whether any lane of a mask holds.
+template <typename Lanes, typename AnySet>
+[[gnu::always_inline]] inline KeptLanes<Lanes> countNumeralLanes(Tally& tally,
+                                                                 LaneCounts<Lanes>& lane_counts,
+                                                                 Lanes length, Lanes zeros,
+                                                                 Lanes value, AnySet any_set) {
   // After the first numeral both extremes are values of 32 bits.
   if (tally.classified == 0) return {false, Lanes{}, Lanes{}};
   const Lanes smallest = value < static_cast<std::int32_t>(tally.smallest);
   const Lanes largest = value > static_cast<std::int32_t>(tally.largest);
-  if (lanes_set(smallest | largest) != 0) return {false, Lanes{}, Lanes{}};
+  if (any_set(smallest | largest)) return {false, Lanes{}, Lanes{}};
   const Lanes even = isEven(value);
   const Lanes divisible_by_8 = isDivisibleBy8(value);
-  tally.even += lanes_set(even);
-  tally.divisible_by_8 += lanes_set(divisible_by_8);
-  tally.more_zeros += lanes_set(hasMoreZeros(zeros, length));
-  tally.longer_than_32 += lanes_set(isLongerThan32(length));
+  lane_counts.even += even;
+  lane_counts.divisible_by_8 += divisible_by_8;
+  lane_counts.more_zeros += hasMoreZeros(zeros, length);
+  lane_counts.longer_than_32 += isLongerThan32(length);
   tally.classified += kLaneCount<Lanes>;
   return {true, even, divisible_by_8};
+}
+
+// Adds the counts of `lane_counts` to `tally`.
+template <typename Lanes>
+inline void addLaneCounts(const LaneCounts<Lanes>& lane_counts, Tally& tally) {
+  for (std::size_t lane = 0; lane < kLaneCount<Lanes>; ++lane) {
+    // Each lane holds minus its count, which fits in 32 bits for any stretch.
+    tally.even += static_cast<std::uint32_t>(-lane_counts.even[lane]);
+    tally.divisible_by_8 += static_cast<std::uint32_t>(-lane_counts.divisible_by_8[lane]);
+    tally.more_zeros += static_cast<std::uint32_t>(-lane_counts.more_zeros[lane]);
+    tally.longer_than_32 += static_cast<std::uint32_t>(-lane_counts.longer_than_32[lane]);
+  }
 }

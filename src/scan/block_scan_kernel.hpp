@@ -207,6 +207,12 @@ inline std::uint64_t lastDigits(std::uint64_t last_64, std::size_t length) {
   return last_64 & bitsBelow(length < 64 ? static_cast<unsigned>(length) : 64);
 }
 
+// lastDigits() for a numeral of 1 to 64 bytes, in two shifts; any bits for a longer one.
+inline std::uint64_t lastDigitsOfShort(std::uint64_t last_64, std::size_t length) {
+  const unsigned cut = static_cast<unsigned>(-length) % 64;
+  return last_64 << cut >> cut;
+}
+
 // The value of a numeral whose last digits are `digits` (as lastDigits() gives them): its last 32.
 inline std::int32_t valueOf(std::uint64_t digits) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(digits));
@@ -216,7 +222,8 @@ inline std::int32_t valueOf(std::uint64_t digits) {
 // integers), which it gives with a function
 //   NumeralLanes<Lanes> Chunks::numeralLanes(const Batch& batch, const std::uint16_t* edge)
 // for the numerals whose edges come from `edge` on, as the numeral by numeral walk works them
-// out: the '0' bytes right only for numerals of at most 64 bytes.
+// out: the '0' bytes and the value right only for numerals of at most 64 bytes. It tells whether
+// any lane of a mask holds with a function `bool Chunks::anySet(Lanes mask)`.
 template <typename Lanes>
 struct NumeralLanes {
   Lanes start;  // in the batch
@@ -230,6 +237,16 @@ template <typename Chunks>
 constexpr bool kHasLanes = requires {
   typename Chunks::Lanes;
 };
+
+// The LaneCounts of the lanes of `Chunks`, if it has any.
+template <typename Chunks>
+auto laneCountsOf() {
+  if constexpr (kHasLanes<Chunks>) {
+    return LaneCounts<typename Chunks::Lanes>{};
+  } else {
+    return nullptr;
+  }
+}
 
 // Visits the `count` numerals of `batch`, whose bytes are at `text`, whose edges come from `edge`
 // on, as walkNumerals() does, looking for other bytes only when `kAnyOther`, and handing
@@ -254,7 +271,7 @@ template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
     constexpr std::size_t kLanes = kLaneCount<typename Chunks::Lanes>;
     for (; count >= kLanes; count -= kLanes, edge += 2 * kLanes) {
       const auto lanes = Chunks::numeralLanes(batch, edge);
-      if (Chunks::lanesSet(lanes.length > 64) == 0) [[likely]] {
+      if (!Chunks::anySet(lanes.length > 64)) [[likely]] {
         visit_lanes(text, lanes);
       } else {
         for (std::size_t i = 0; i < kLanes; ++i) visit_one(edge + 2 * i);
@@ -440,6 +457,7 @@ template <typename Chunks, typename Lanes>
   __builtin_memcpy(divisible_by_8_steps, &wide_divisible_by_8_steps, sizeof divisible_by_8_steps);
 #pragma GCC unroll 16
   for (std::size_t i = 0; i < kLanes; ++i) {
+    if (lengths[i] > kLineStep) __builtin_unreachable();  // lanes hold none longer
     copyLineTwice(text + starts[i], lengths[i], line_end, even, divisible_by_8);
     even += even_steps[i];
     divisible_by_8 += divisible_by_8_steps[i];
@@ -482,12 +500,13 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
     even += (length + line_end_size) * kept.even_copies;
     divisible_by_8 += (length + line_end_size) * kept.divisible_by_8_copies;
   };
+  auto lane_counts = laneCountsOf<Chunks>();
   // Numerals in lanes are counted at once, unless one would stand out; then one by one.
   auto visit_lanes = [&](const char* text, const auto& lanes) {
     if constexpr (kHasLanes<Chunks>) {
       typedef typename Chunks::Lanes Lanes;
-      const KeptLanes<Lanes> kept =
-          countNumeralLanes(counts, lanes.length, lanes.zeros, lanes.value, Chunks::lanesSet);
+      const KeptLanes<Lanes> kept = countNumeralLanes(counts, lane_counts, lanes.length,
+                                                      lanes.zeros, lanes.value, Chunks::anySet);
       if (!kept.counted) {
         for (std::size_t i = 0; i < kLaneCount<Lanes>; ++i) {
           visit(text + lanes.start[i], static_cast<std::size_t>(lanes.length[i]),
@@ -500,6 +519,7 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
   };
   const std::size_t stopped = walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list,
                                                    stretch.most, visit, visit_lanes);
+  if constexpr (kHasLanes<Chunks>) addLaneCounts(lane_counts, counts);
   tally = counts;
   out = {even, divisible_by_8};
   return stopped;

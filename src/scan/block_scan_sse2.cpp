@@ -4,6 +4,7 @@
 
 #include "scan/block_scan_kernel.hpp"
 #include "scan/compiled_features.hpp"
+#include "scan/numeral_lanes_generic.hpp"
 
 static_assert(targetOf(ScanPath::kSse2).needs.holds(kCompiledFeatures),
               "built for a feature that the checks before this scan path runs leave out");
@@ -18,7 +19,7 @@ std::uint64_t maskOf(__m128i a, __m128i b, __m128i c, __m128i d) {
          static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
 }
 
-struct Sse2Chunks : OffsetsEightAtATime {
+struct Sse2Chunks : OffsetsEightAtATime, NumeralLanesGeneric {
   static ChunkMasks masks(const char* bytes) {
     __m128i whitespace[4], zeros[4], ones[4];
     for (int i = 0; i < 4; ++i) {

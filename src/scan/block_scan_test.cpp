@@ -224,12 +224,12 @@ TEST(ClassifyStretch, NotesEachNewExtremeWhereverItFallsAmongNumeralsTakenTogeth
 
 TEST(ClassifyStretch, CountsTheZerosBeforeANumeralsLast64Digits) {
   // Numerals of 60 to 70 digits, '1's and then '0's, the '0's just more than half of them or just
-  // half: past 64 digits, a count of the last 64 alone would take the first '1's for '0's. Nine
-  // of each, two short ones after every fourth, so that lanes take them together with short
-  // ones, and one at a time.
+  // half: past 64 digits, a count of the last 64 alone would take the first '1's for '0's; or no
+  // '0's, for counts of '1's up to 64. Nine of each, two short ones after every fourth, so that
+  // lanes take them together with short ones, and one at a time.
   std::string block;
   for (std::size_t length = 60; length <= 70; ++length) {
-    for (const std::size_t zeros : {length / 2 + 1, length / 2}) {
+    for (const std::size_t zeros : {length / 2 + 1, length / 2, std::size_t{0}}) {
       for (int i = 0; i < 9; ++i) {
         block += std::string(length - zeros, '1') + std::string(zeros, '0') + (i % 2 ? "\n" : " ");
         if (i % 4 == 3) block += "1 10 ";

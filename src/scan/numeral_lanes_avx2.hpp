@@ -14,10 +14,8 @@ struct NumeralLanesAvx2 {
   // Lanes widened to the size of a pointer, so that each moves an output on in one addition.
   typedef std::ptrdiff_t Steps __attribute__((vector_size(8 * sizeof(std::ptrdiff_t))));
 
-  // Returns how many lanes of `mask` (each all ones or all zeros) are set.
-  static unsigned lanesSet(Lanes mask) {
-    return static_cast<unsigned>(__builtin_popcount(_mm256_movemask_ps(__m256(mask))));
-  }
+  // Whether any lane of `mask` (each all ones or all zeros) is set.
+  static bool anySet(Lanes mask) { return !_mm256_testz_si256(__m256i(mask), __m256i(mask)); }
 
   // The figures of the eight numerals whose edges come from `edge` on (see NumeralLanes), as the
   // numeral by numeral walk works them out, each of the four 64-bit lanes of a half taking one
