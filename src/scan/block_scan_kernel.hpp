@@ -442,19 +442,16 @@ template <typename Chunks, typename Lanes>
                                                     std::size_t line_end_size, char*& even,
                                                     char*& divisible_by_8) {
   constexpr std::size_t kLanes = kLaneCount<Lanes>;
-  // Through arrays, which took fewer instructions than the lanes read out of the registers; the
-  // steps widened to the size of a pointer, to move an output on in one addition.
-  typedef typename Chunks::Steps Steps;
+  // Through arrays of 32-bit steps, which took fewer instructions than the lanes read out of the
+  // registers one by one or widened to the size of a pointer.
   const Lanes steps = lanes.length + static_cast<std::int32_t>(line_end_size);
-  std::uint32_t starts[kLanes], lengths[kLanes];
-  std::ptrdiff_t even_steps[kLanes], divisible_by_8_steps[kLanes];
+  const Lanes even_lanes = steps & kept.even;
+  const Lanes divisible_by_8_lanes = steps & kept.divisible_by_8;
+  std::uint32_t starts[kLanes], lengths[kLanes], even_steps[kLanes], divisible_by_8_steps[kLanes];
   __builtin_memcpy(starts, &lanes.start, sizeof starts);
   __builtin_memcpy(lengths, &lanes.length, sizeof lengths);
-  const Steps wide_even_steps = __builtin_convertvector(steps & kept.even, Steps);
-  const Steps wide_divisible_by_8_steps =
-      __builtin_convertvector(steps & kept.divisible_by_8, Steps);
-  __builtin_memcpy(even_steps, &wide_even_steps, sizeof even_steps);
-  __builtin_memcpy(divisible_by_8_steps, &wide_divisible_by_8_steps, sizeof divisible_by_8_steps);
+  __builtin_memcpy(even_steps, &even_lanes, sizeof even_steps);
+  __builtin_memcpy(divisible_by_8_steps, &divisible_by_8_lanes, sizeof divisible_by_8_steps);
 #pragma GCC unroll 16
   for (std::size_t i = 0; i < kLanes; ++i) {
     if (lengths[i] > kLineStep) __builtin_unreachable();  // lanes hold none longer

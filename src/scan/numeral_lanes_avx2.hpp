@@ -11,8 +11,6 @@ namespace {
 #if defined(__x86_64__)
 struct NumeralLanesAvx2 {
   typedef std::int32_t Lanes __attribute__((vector_size(32)));
-  // Lanes widened to the size of a pointer, so that each moves an output on in one addition.
-  typedef std::ptrdiff_t Steps __attribute__((vector_size(8 * sizeof(std::ptrdiff_t))));
 
   // Whether any lane of `mask` (each all ones or all zeros) is set.
   static bool anySet(Lanes mask) { return !_mm256_testz_si256(__m256i(mask), __m256i(mask)); }

@@ -10,8 +10,6 @@ namespace {
 #if defined(__SSE2__)
 struct NumeralLanesGeneric {
   typedef std::int32_t Lanes __attribute__((vector_size(16)));
-  // Lanes widened to the size of a pointer, so that each moves an output on in one addition.
-  typedef std::ptrdiff_t Steps __attribute__((vector_size(4 * sizeof(std::ptrdiff_t))));
 
   // Whether any lane of `mask` (each all ones or all zeros) is set.
   static bool anySet(Lanes mask) {
