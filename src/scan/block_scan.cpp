@@ -82,8 +82,8 @@ struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric {
     const std::uint64_t whitespace_mask = transposed(whitespace);
     // Most chunks hold only whitespace and digits: then the digits are the rest.
     const bool any_other = ~(whitespace | digits) != 0;
-    return {whitespace_mask, transposed(digits & ~ones),
-            any_other ? transposed(digits) : ~whitespace_mask, transposedReversed(ones)};
+    return {whitespace_mask, any_other ? transposed(digits) : ~whitespace_mask,
+            transposedReversed(ones)};
   }
 };
 

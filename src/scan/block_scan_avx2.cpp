@@ -39,8 +39,7 @@ struct Avx2Chunks : OffsetsEightAtATime, NumeralLanesAvx2 {
       ones[i] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('1'));
       digits[i] = _mm256_or_si256(zeros[i], ones[i]);
     }
-    return {maskOf(whitespace[0], whitespace[1]), maskOf(zeros[0], zeros[1]),
-            maskOf(digits[0], digits[1]),
+    return {maskOf(whitespace[0], whitespace[1]), maskOf(digits[0], digits[1]),
             __builtin_bswap64(maskOf(reversedInEights(ones[0]), reversedInEights(ones[1])))};
   }
 };

@@ -27,8 +27,7 @@ struct Avx512Chunks : NumeralLanesAvx2 {
     const __m512i reversed = _mm512_shuffle_epi8(
         v, _mm512_set_epi64(kSecondEight, kFirstEight, kSecondEight, kFirstEight, kSecondEight,
                             kFirstEight, kSecondEight, kFirstEight));
-    return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(whitespace_by_low_bits, v), v), zeros,
-            zeros | ones,
+    return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(whitespace_by_low_bits, v), v), zeros | ones,
             __builtin_bswap64(_mm512_cmpeq_epi8_mask(reversed, _mm512_set1_epi8('1')))};
   }
 

@@ -7,10 +7,11 @@
 //      numerals up to 64 digits take always the same way: its length from its edges; its last 64
 //      digits as the 64 bits of the '1' masks of its chunk and the one before that end where it
 //      ends; its value, the last 32 digits, as those cut to its length; its '0' bytes as its length
-//      less the '1's among them, when it has at most 64 bytes, all digits (longer ones, and those
-//      of a batch holding other bytes, count theirs in the masks); then the rules of
-//      countNumeral(). A path may give the same figures for several numerals at once, in lanes
-//      (NumeralLanes), which countNumeralLanes() counts together.
+//      less the '1's and the other bytes among them: the '1's of those last digits, when it has at
+//      most 64 bytes, all digits (longer ones, and those of a batch holding other bytes, count
+//      theirs in the masks); then the rules of countNumeral(). A path may give the same figures
+//      for several numerals at once, in lanes (NumeralLanes), which countNumeralLanes() counts
+//      together.
 // A numeral that goes on past its batch is carried into the next with its counts so far, so that
 // every numeral of a stretch takes this one route. Each including file gets its own copy, built
 // for its own processor features, so it uses no function of the standard library; the walk and
@@ -36,7 +37,6 @@ namespace {
 // Of 64 bytes, bit i telling about byte i, but for ones_reversed.
 struct ChunkMasks {
   std::uint64_t whitespace;
-  std::uint64_t zeros;   // '0'
   std::uint64_t digits;  // '0' or '1'
   // '1', bit 63 - i telling about byte i: read as a number, the chunk's digits in their order.
   std::uint64_t ones_reversed;
@@ -96,7 +96,6 @@ struct Batch {
   // The ones_reversed masks: entry c + 1 for chunk c, and entry 0 for the chunk before the batch,
   // where the last digits of a numeral carried in may be.
   std::uint64_t ones[kBatchChunks + 2];
-  std::uint64_t zeros[kBatchChunks + 1];  // '0' masks
   std::uint64_t other[kBatchChunks + 1];  // masks of text other than '0' and '1'
   std::uint64_t any_other;                // nonzero when the batch holds another byte
   // The offsets where text begins or ends, in order, so that begins and ends alternate; with
@@ -154,7 +153,6 @@ template <typename Chunks>
     const std::uint64_t edges = (text ^ ((text << 1) | (text_before >> 63))) & inside;
     text_before = text;
     batch.ones[chunk + 1] = masks.ones_reversed;
-    batch.zeros[chunk] = masks.zeros & inside;
     batch.other[chunk] = other;
     any_other |= other;
     Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + edge_count);
@@ -163,22 +161,26 @@ template <typename Chunks>
   batch.any_other = any_other;
   batch.edge_count = edge_count;
   batch.ones[chunk + 1] = 0;
-  batch.zeros[chunk] = 0;
   batch.other[chunk] = 0;
 }
 
 // Returns how many bits of the batch's `masks`, one a chunk, lie in [from, to) (from <= to): a
-// chunk at a time, which most numerals take one or two of. For the scan path of `Chunks` (whose
-// name its copy then bears), and kept out of line, as few numerals need it, to leave the
-// registers of the walk that calls it alone.
-template <typename Chunks>
+// chunk at a time, which most numerals take one or two of; with bit 63 - i of a mask telling
+// about byte i when `kReversed`. For the scan path of `Chunks` (whose name its copy then bears),
+// and kept out of line, as few numerals need it, to leave the registers of the walk that calls
+// it alone.
+template <typename Chunks, bool kReversed>
 [[gnu::noinline]] std::uint32_t countBetween(const std::uint64_t* masks, std::size_t from,
                                              std::size_t to) {
+  // The bits of the bytes of a chunk from byte `at` on.
+  const auto from_byte = [](unsigned at) {
+    return kReversed ? bitsBelow(64 - at) : ~bitsBelow(at);
+  };
   std::size_t chunk = from / 64;
-  std::uint64_t bits = masks[chunk] & ~bitsBelow(from % 64);
+  std::uint64_t bits = masks[chunk] & from_byte(from % 64);
   std::uint32_t count = 0;
   for (; chunk != to / 64; bits = masks[++chunk]) count += bitCount(bits);
-  return count + bitCount(bits & bitsBelow(to % 64));
+  return count + bitCount(bits & ~from_byte(to % 64));
 }
 
 // Counts of '0' bytes and of other bytes (neither '0' nor '1') in some of a batch.
@@ -187,11 +189,14 @@ struct ByteCounts {
   std::uint32_t other;
 };
 
-// Returns the counts of the bytes of `batch` in [from, to).
+// Returns the counts of the bytes of `batch` in [from, to), which are all text: those neither
+// '1' nor other bytes are '0'.
 template <typename Chunks>
 inline ByteCounts countsBetween(const Batch& batch, std::size_t from, std::size_t to) {
-  return {countBetween<Chunks>(batch.zeros, from, to),
-          batch.any_other != 0 ? countBetween<Chunks>(batch.other, from, to) : 0};
+  const std::uint32_t ones = countBetween<Chunks, true>(batch.ones + 1, from, to);
+  const std::uint32_t other =
+      batch.any_other != 0 ? countBetween<Chunks, false>(batch.other, from, to) : 0;
+  return {static_cast<std::uint32_t>(to - from) - ones - other, other};
 }
 
 // The 64 bytes of a batch before byte `end`, as a number whose bit 0 is the byte before `end`, 1
@@ -321,12 +326,11 @@ template <typename Chunks, typename Visit, typename VisitLanes>
     batch_size = size - from < kBatchBytes ? size - from : kBatchBytes;
     batch.ones[0] = batch.ones[kBatchChunks];  // the last chunk before
     gatherBatch<Chunks>(bytes + from, batch_size, numeral.open, batch);
-    const std::size_t chunks = (batch_size + 63) / 64;
     const std::uint16_t* edge = batch.edges;
     const std::uint16_t* const edges_end = batch.edges + batch.edge_count;
     if (numeral.open) {
       const bool ends_here = edge != edges_end;  // or goes on through the batch
-      const std::size_t end = ends_here ? *edge++ : 64 * chunks;
+      const std::size_t end = ends_here ? *edge++ : batch_size;
       const ByteCounts counts = countsBetween<Chunks>(batch, 0, end);
       numeral.zeros += counts.zeros;
       numeral.other += counts.other;
@@ -349,7 +353,7 @@ template <typename Chunks, typename Visit, typename VisitLanes>
     if (most == 0) return from + edge[-1];
     if (edge != edges_end) {  // a numeral begins and runs to the batch's end
       const std::size_t start = *edge;
-      const ByteCounts counts = countsBetween<Chunks>(batch, start, 64 * chunks);
+      const ByteCounts counts = countsBetween<Chunks>(batch, start, batch_size);
       numeral = {true, from + start, counts.zeros, counts.other};
     }
   }

@@ -34,7 +34,7 @@ struct Sse2Chunks : OffsetsEightAtATime, NumeralLanesGeneric {
     }
     const std::uint64_t zero_mask = maskOf(zeros[0], zeros[1], zeros[2], zeros[3]);
     const std::uint64_t one_mask = maskOf(ones[0], ones[1], ones[2], ones[3]);
-    return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]), zero_mask,
+    return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]),
             zero_mask | one_mask, bitsReversed(one_mask)};
   }
 };
