@@ -14,9 +14,9 @@
 //      together.
 // A numeral that goes on past its batch is carried into the next with its counts so far, so that
 // every numeral of a stretch takes this one route. Each including file gets its own copy, built
-// for its own processor features, so it uses no function of the standard library; the walk and
-// what it calls, but for the rarely needed countBetween(), are inlined into one function, where
-// what a visit keeps can stay in registers.
+// for its own processor features, so it uses no function of the standard library; the visits of
+// a batch's numerals are one function, which takes what they keep as a value and gives it back,
+// so that it can stay in registers there.
 #pragma once
 
 #include <cstddef>
@@ -255,21 +255,23 @@ auto laneCountsOf() {
 
 // Visits the `count` numerals of `batch`, whose bytes are at `text`, whose edges come from `edge`
 // on, as walkNumerals() does, looking for other bytes only when `kAnyOther`, and handing
-// visit_lanes(text, lanes) as many at once as `Chunks` has lanes for where it can.
-template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
-[[gnu::always_inline]] inline void visitBatch(const Batch& batch, const char* text,
-                                              const std::uint16_t* edge, std::size_t count,
-                                              Visit& visit, VisitLanes& visit_lanes) {
+// visitor.visitLanes() as many at once as `Chunks` has lanes for where it can; returns the
+// visitor. Out of line, taking and giving back the visitor as a value, so that what the visits
+// keep can stay in registers through the batch, where the walk around it needs many of its own.
+template <typename Chunks, bool kAnyOther, typename Visitor>
+[[gnu::noinline]] Visitor visitBatch(const Batch& batch, const char* text,
+                                     const std::uint16_t* edge, std::size_t count,
+                                     Visitor visitor) {
   auto visit_one = [&](const std::uint16_t* edges) {
     const std::size_t start = edges[0];
     const std::size_t end = edges[1];
     const std::size_t length = end - start;
     const std::uint64_t digits = lastDigits(onesEndingAt(batch, end), length);
     if (!kAnyOther && length <= 64) [[likely]] {  // all its digits, all '0' or '1'
-      visit(text + start, length, length - bitCount(digits), false, valueOf(digits));
+      visitor.visit(text + start, length, length - bitCount(digits), false, valueOf(digits));
     } else {
       const ByteCounts counts = countsBetween<Chunks>(batch, start, end);
-      visit(text + start, length, counts.zeros, counts.other != 0, valueOf(digits));
+      visitor.visit(text + start, length, counts.zeros, counts.other != 0, valueOf(digits));
     }
   };
   if constexpr (kHasLanes<Chunks> && !kAnyOther) {
@@ -277,13 +279,14 @@ template <typename Chunks, bool kAnyOther, typename Visit, typename VisitLanes>
     for (; count >= kLanes; count -= kLanes, edge += 2 * kLanes) {
       const auto lanes = Chunks::numeralLanes(batch, edge);
       if (!Chunks::anySet(lanes.length > 64)) [[likely]] {
-        visit_lanes(text, lanes);
+        visitor.visitLanes(text, lanes);
       } else {
         for (std::size_t i = 0; i < kLanes; ++i) visit_one(edge + 2 * i);
       }
     }
   }
   for (; count != 0; --count, edge += 2) visit_one(edge);
+  return visitor;
 }
 
 // Returns how many bytes at the start of bytes[0, size) are not whitespace.
@@ -308,16 +311,17 @@ struct OpenNumeral {
 };
 
 // Walks the numerals of bytes[0, size) in order, at most `most` (at least 1) of them, calling
-// visit(text, length, zeros, other, value) for each: its bytes [text, text + length), how many
-// are '0', whether any is neither '0' nor '1', and its value; or visit_lanes(text, lanes) for as
-// many at once as the path has lanes for (kHasLanes), none holding other bytes, with the bytes of
-// the batch at `text`. The first byte begins a numeral or is whitespace. A numeral that runs to
-// `size` is visited only when `ends_at_size`. Returns the end of the numeral visited last when it
-// visited `most`, otherwise the start of the numeral left unvisited, or else `size`.
-template <typename Chunks, typename Visit, typename VisitLanes>
+// visitor.visit(text, length, zeros, other, value) for each: its bytes [text, text + length), how
+// many are '0', whether any is neither '0' nor '1', and its value; or visitor.visitLanes(text,
+// lanes) for as many at once as the path has lanes for (kHasLanes), none holding other bytes,
+// with the bytes of the batch at `text`. The first byte begins a numeral or is whitespace. A
+// numeral that runs to `size` is visited only when `ends_at_size`. Returns the end of the numeral
+// visited last when it visited `most`, otherwise the start of the numeral left unvisited, or else
+// `size`.
+template <typename Chunks, typename Visitor>
 [[gnu::always_inline]] inline std::size_t walkNumerals(const char* bytes, std::size_t size,
                                                        bool ends_at_size, std::uint64_t most,
-                                                       Visit visit, VisitLanes visit_lanes) {
+                                                       Visitor& visitor) {
   Batch batch;
   batch.ones[kBatchChunks] = 0;  // what entry 0 takes first: no digits before
   OpenNumeral numeral;
@@ -336,18 +340,16 @@ template <typename Chunks, typename Visit, typename VisitLanes>
       numeral.other += counts.other;
       if (!ends_here) continue;
       const std::size_t length = from + end - numeral.start;
-      visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
-            valueOf(lastDigits(onesEndingAt(batch, end), length)));
+      visitor.visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
+                    valueOf(lastDigits(onesEndingAt(batch, end), length)));
       numeral.open = false;
       if (--most == 0) return from + end;
     }
     const auto pairs = static_cast<std::size_t>(edges_end - edge) / 2;
     const std::size_t count = pairs < most ? pairs : static_cast<std::size_t>(most);
-    if (batch.any_other != 0) {
-      visitBatch<Chunks, true>(batch, bytes + from, edge, count, visit, visit_lanes);
-    } else {
-      visitBatch<Chunks, false>(batch, bytes + from, edge, count, visit, visit_lanes);
-    }
+    visitor = batch.any_other != 0
+                  ? visitBatch<Chunks, true>(batch, bytes + from, edge, count, visitor)
+                  : visitBatch<Chunks, false>(batch, bytes + from, edge, count, visitor);
     edge += 2 * count;
     most -= count;
     if (most == 0) return from + edge[-1];
@@ -360,8 +362,8 @@ template <typename Chunks, typename Visit, typename VisitLanes>
   if (!numeral.open) return size;
   if (!ends_at_size) return numeral.start;
   const std::size_t length = size - numeral.start;
-  visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
-        valueOf(lastDigits(onesEndingAt(batch, batch_size), length)));
+  visitor.visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
+                valueOf(lastDigits(onesEndingAt(batch, batch_size), length)));
   return size;
 }
 
@@ -465,64 +467,96 @@ template <typename Chunks, typename Lanes>
   }
 }
 
+// Classifies the numerals of a stretch as walkNumerals() visits them, one at a time or in lanes:
+// a value, which each batch's visits take and give back.
+template <typename Chunks>
+class StretchClassifier {
+ public:
+  // Starts from `tally`, writing lines to `out`; notes in `finds`, which must outlive it.
+  StretchClassifier(const StretchToClassify& stretch, const Tally& tally, StretchFinds& finds,
+                    const LineOutputs& out)
+      : bytes_(stretch.bytes),
+        finds_(&finds),
+        line_end_size_(stretch.line_end.size()),
+        counts_(tally),
+        even_(out.even),
+        divisible_by_8_(out.divisible_by_8) {
+    // A line end of one byte is written twice, the second time where the next line begins.
+    const char line_end_bytes[2] = {stretch.line_end.front(), stretch.line_end.back()};
+    __builtin_memcpy(&line_end_, line_end_bytes, 2);
+  }
+
+  void visit(const char* text, std::size_t length, std::size_t zeros, bool other,
+             std::int32_t value) {
+    copyLineTwice(text, length, line_end_, even_, divisible_by_8_);
+    const KeptLine kept =
+        countNumeral(counts_, length, zeros, other, value, [&](Standout standout) {
+          note(standout,
+               {true, counts_.classified, static_cast<std::size_t>(text - bytes_), length});
+        });
+    // Kept or not without a branch: the tests are random on real lists.
+    even_ += (length + line_end_size_) * kept.even_copies;
+    divisible_by_8_ += (length + line_end_size_) * kept.divisible_by_8_copies;
+  }
+
+  // Numerals in lanes are counted at once, unless one would stand out; then one by one.
+  template <typename Lanes>
+  void visitLanes(const char* text, const NumeralLanes<Lanes>& lanes) {
+    const KeptLanes<Lanes> kept = countNumeralLanes(counts_, lane_counts_, lanes.length,
+                                                    lanes.zeros, lanes.value, Chunks::anySet);
+    if (!kept.counted) {
+      for (std::size_t i = 0; i < kLaneCount<Lanes>; ++i) {
+        visit(text + lanes.start[i], static_cast<std::size_t>(lanes.length[i]),
+              static_cast<std::size_t>(lanes.zeros[i]), false, lanes.value[i]);
+      }
+      return;
+    }
+    copyLinesOfLanes<Chunks>(text, lanes, kept, line_end_, line_end_size_, even_, divisible_by_8_);
+  }
+
+  // The figures counted so far.
+  Tally tally() const {
+    Tally counts = counts_;
+    if constexpr (kHasLanes<Chunks>) addLaneCounts(lane_counts_, counts);
+    return counts;
+  }
+
+  LineOutputs outputs() const { return {even_, divisible_by_8_}; }
+
+ private:
+  void note(Standout standout, const NoteworthyNumeral& here) {
+    switch (standout) {
+      case Standout::kSmallest:
+        finds_->smallest = here;
+        break;
+      case Standout::kLargest:
+        finds_->largest = here;
+        break;
+      case Standout::kHoldsOtherBytes:
+        finds_->holding_other_bytes[finds_->holding_other_count++] = here;
+        break;
+    }
+  }
+
+  const char* bytes_;
+  StretchFinds* finds_;
+  LineEnd line_end_;
+  std::size_t line_end_size_;
+  Tally counts_;
+  decltype(laneCountsOf<Chunks>()) lane_counts_{};
+  char* even_;
+  char* divisible_by_8_;
+};
+
 template <typename Chunks>
 inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& tally,
                                        StretchFinds& finds, LineOutputs& out) {
   if (stretch.most == 0) return 0;
-  // A line end of one byte is written twice, the second time where the next line begins.
-  LineEnd line_end;
-  const char line_end_bytes[2] = {stretch.line_end.front(), stretch.line_end.back()};
-  __builtin_memcpy(&line_end, line_end_bytes, 2);
-  const std::size_t line_end_size = stretch.line_end.size();
-  // Copies that can stay in registers: the lines written may alias any memory.
-  const char* const bytes = stretch.bytes;
-  Tally counts = tally;
-  char* even = out.even;
-  char* divisible_by_8 = out.divisible_by_8;
-  auto visit = [&](const char* text, std::size_t length, std::size_t zeros, bool other,
-                   std::int32_t value) {
-    copyLineTwice(text, length, line_end, even, divisible_by_8);
-    const KeptLine kept = countNumeral(counts, length, zeros, other, value, [&](Standout standout) {
-      const NoteworthyNumeral here{true, counts.classified, static_cast<std::size_t>(text - bytes),
-                                   length};
-      switch (standout) {
-        case Standout::kSmallest:
-          finds.smallest = here;
-          break;
-        case Standout::kLargest:
-          finds.largest = here;
-          break;
-        case Standout::kHoldsOtherBytes:
-          finds.holding_other_bytes[finds.holding_other_count++] = here;
-          break;
-      }
-    });
-    // Kept or not without a branch: the tests are random on real lists.
-    even += (length + line_end_size) * kept.even_copies;
-    divisible_by_8 += (length + line_end_size) * kept.divisible_by_8_copies;
-  };
-  auto lane_counts = laneCountsOf<Chunks>();
-  // Numerals in lanes are counted at once, unless one would stand out; then one by one.
-  auto visit_lanes = [&](const char* text, const auto& lanes) {
-    if constexpr (kHasLanes<Chunks>) {
-      typedef typename Chunks::Lanes Lanes;
-      const KeptLanes<Lanes> kept = countNumeralLanes(counts, lane_counts, lanes.length,
-                                                      lanes.zeros, lanes.value, Chunks::anySet);
-      if (!kept.counted) {
-        for (std::size_t i = 0; i < kLaneCount<Lanes>; ++i) {
-          visit(text + lanes.start[i], static_cast<std::size_t>(lanes.length[i]),
-                static_cast<std::size_t>(lanes.zeros[i]), false, lanes.value[i]);
-        }
-        return;
-      }
-      copyLinesOfLanes<Chunks>(text, lanes, kept, line_end, line_end_size, even, divisible_by_8);
-    }
-  };
-  const std::size_t stopped = walkNumerals<Chunks>(bytes, stretch.size, stretch.ends_list,
-                                                   stretch.most, visit, visit_lanes);
-  if constexpr (kHasLanes<Chunks>) addLaneCounts(lane_counts, counts);
-  tally = counts;
-  out = {even, divisible_by_8};
+  StretchClassifier<Chunks> classifier(stretch, tally, finds, out);
+  const std::size_t stopped = walkNumerals<Chunks>(stretch.bytes, stretch.size, stretch.ends_list,
+                                                   stretch.most, classifier);
+  tally = classifier.tally();
+  out = classifier.outputs();
   return stopped;
 }
 
