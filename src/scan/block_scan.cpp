@@ -32,11 +32,13 @@ struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric {
     std::uint64_t ones;        // '1'
   };
 
+  // The tests of `word`, whose bytes are all below 128 when `kAscii`.
+  template <bool kAscii>
   static WordTests testsOf(std::uint64_t word) {
     // Sums of the low seven bits of bytes carry into no other byte, and a byte from 128 up
     // passes no test.
-    const std::uint64_t low = word & kLow;
-    const std::uint64_t ascii = ~word & kHigh;
+    const std::uint64_t low = kAscii ? word : word & kLow;
+    const std::uint64_t ascii = kAscii ? kHigh : ~word & kHigh;
     // '0' and '1' become 0 and 1, the only bytes then below 2; a digit's bit 0 tells which.
     const std::uint64_t digit = ~((low ^ kEach * '0') + kEach * (0x80 - 2)) & ascii;
     const std::uint64_t one = digit & (word << 7);
@@ -66,7 +68,19 @@ struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric {
     return bits ^ swapped ^ (swapped >> 9);
   }
 
+  // Most chunks hold only ASCII, whose tests take fewer operations: a chunk holding another byte
+  // is tested again.
   static ChunkMasks masks(const char* bytes) {
+    std::uint64_t high = 0;
+    const ChunkMasks masks = masksOf<true>(bytes, high);
+    if ((high & kHigh) == 0) [[likely]]
+      return masks;
+    return masksOf<false>(bytes, high);
+  }
+
+  // The masks of the chunk at `bytes`, all below 128 when `kAscii`; ors each word into `high`.
+  template <bool kAscii>
+  static ChunkMasks masksOf(const char* bytes, std::uint64_t& high) {
     std::uint64_t whitespace = 0, digits = 0, ones = 0;  // in the end byte 8i + j in bit 8j + i
 #pragma GCC unroll 8
     for (unsigned i = 0; i < 8; ++i) {
@@ -74,7 +88,8 @@ struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric {
       __builtin_memcpy(in_order, bytes + 8 * i, 8);
       std::uint64_t word = 0;  // byte 0 lowest, whatever the processor's byte order
       for (unsigned b = 0; b < 8; ++b) word |= std::uint64_t{in_order[b]} << (8 * b);
-      const WordTests tests = testsOf(word);
+      high |= word;
+      const WordTests tests = testsOf<kAscii>(word);
       whitespace = (whitespace >> 1) | tests.whitespace;
       digits = (digits >> 1) | tests.digits;
       ones = (ones >> 1) | tests.ones;
