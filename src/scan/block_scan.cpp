@@ -20,7 +20,7 @@ namespace {
 // 8i + j in bit 8j + i; one transposition of its 8 x 8 bits then puts them in the text's order (or,
 // for the '1' mask, in the opposite order). Two instructions a word and plane, where gathering a
 // word's eight bits at once took five.
-struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric {
+struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric<> {
   static constexpr std::uint64_t kEach = 0x0101010101010101;  // one in every byte
   static constexpr std::uint64_t kHigh = kEach * 0x80;
   static constexpr std::uint64_t kLow = kEach * 0x7f;

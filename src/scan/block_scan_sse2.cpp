@@ -19,7 +19,16 @@ std::uint64_t maskOf(__m128i a, __m128i b, __m128i c, __m128i d) {
          static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
 }
 
-struct Sse2Chunks : OffsetsEightAtATime, NumeralLanesGeneric {
+// Sums the eight bytes of each 64-bit lane in one instruction (a sum of absolute differences from
+// zero).
+struct ByteSumsSse2 {
+  static GenericLanes of(GenericHalves first, GenericHalves second) {
+    return lowHalves(GenericHalves(_mm_sad_epu8(__m128i(first), _mm_setzero_si128())),
+                     GenericHalves(_mm_sad_epu8(__m128i(second), _mm_setzero_si128())));
+  }
+};
+
+struct Sse2Chunks : OffsetsEightAtATime, NumeralLanesGeneric<ByteSumsSse2> {
   static ChunkMasks masks(const char* bytes) {
     __m128i whitespace[4], zeros[4], ones[4];
     for (int i = 0; i < 4; ++i) {

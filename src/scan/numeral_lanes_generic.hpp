@@ -1,6 +1,7 @@
 // The figures of four numerals of a batch at once, in the compiler's generic vectors of 16 bytes
-// rather than any processor's own instructions: for the scan paths without AVX2 (plain and
-// SSE2), whose Chunks derive from NumeralLanesGeneric to take them.
+// rather than any processor's own instructions, but for the sums of bytes, which a path may do
+// its own way: for the scan paths without AVX2 (plain and SSE2), whose Chunks derive from
+// NumeralLanesGeneric to take them.
 #pragma once
 
 #include "scan/block_scan_kernel.hpp"
@@ -8,12 +9,38 @@
 namespace {
 
 #if defined(__SSE2__)
+// Four lanes of 32-bit integers, and the same 16 bytes as two 64-bit halves.
+typedef std::int32_t GenericLanes __attribute__((vector_size(16)));
+typedef std::uint64_t GenericHalves __attribute__((vector_size(16)));
+
+// The low 32 bits of the 64-bit lanes of `first`, then of `second`, as four 32-bit lanes.
+inline GenericLanes lowHalves(GenericHalves first, GenericHalves second) {
+  return __builtin_shufflevector(GenericLanes(first), GenericLanes(second), 0, 2, 4, 6);
+}
+
+// Sums the eight bytes of each 64-bit lane of two vectors, each byte up to 8, by shifts and
+// additions.
+struct ByteSumsByShifts {
+  // The sums of `first`'s halves, then of `second`'s, as four 32-bit lanes.
+  static GenericLanes of(GenericHalves first, GenericHalves second) {
+    first += first >> 32;  // up to 16 in each byte of the low half
+    second += second >> 32;
+    GenericLanes sums = lowHalves(first, second);
+    sums += sums >> 16;
+    sums += sums >> 8;
+    return sums & 0xff;
+  }
+};
+
+// Numeral lanes for a scan path whose ByteSums sums the bytes of each half of two vectors, as
+// ByteSumsByShifts does.
+template <typename ByteSums = ByteSumsByShifts>
 struct NumeralLanesGeneric {
-  typedef std::int32_t Lanes __attribute__((vector_size(16)));
+  typedef GenericLanes Lanes;
 
   // Whether any lane of `mask` (each all ones or all zeros) is set.
   static bool anySet(Lanes mask) {
-    const Halves halves = Halves(mask);
+    const GenericHalves halves = GenericHalves(mask);
     return (halves[0] | halves[1]) != 0;
   }
 
@@ -31,37 +58,24 @@ struct NumeralLanesGeneric {
       const std::size_t end = edge[2 * i + 1];
       digits[i] = lastDigitsOfShort(onesEndingAt(batch, end), end - edge[2 * i]);
     }
-    const Halves first = {digits[0], digits[1]}, second = {digits[2], digits[3]};
-    return {start, length, length - bitCounts(first, second), lowHalves(first, second)};
+    const GenericHalves first = {digits[0], digits[1]}, second = {digits[2], digits[3]};
+    return {start, length,
+            length - ByteSums::of(bitCountsOfEights(first), bitCountsOfEights(second)),
+            lowHalves(first, second)};  // valueOf()
   }
 
  private:
-  typedef std::uint64_t Halves __attribute__((vector_size(16)));
-
-  // The counts of the set bits of the 64-bit lanes of `first`, then of `second`, as four 32-bit
-  // lanes: as bitCount() counts without the instruction, up to the counts of each eight bits,
-  // which are summed in each half and then in each lane.
-  static Lanes bitCounts(Halves first, Halves second) {
-    Halves eights[2] = {first, second};
-    for (Halves& bits : eights) {
-      bits -= (bits >> 1) & 0x5555555555555555;
-      bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-      bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0f;
-      bits += bits >> 32;  // up to 16 in each byte of the low half
-    }
-    Lanes counts = lowHalves(eights[0], eights[1]);
-    counts += counts >> 16;
-    counts += counts >> 8;
-    return counts & 0xff;
-  }
-
-  // The low 32 bits of the 64-bit lanes of `first`, then of `second`, as four 32-bit lanes.
-  static Lanes lowHalves(Halves first, Halves second) {
-    return __builtin_shufflevector(Lanes(first), Lanes(second), 0, 2, 4, 6);
+  // The count of the set bits of each eight bits of `bits`, as bitCount() counts without the
+  // instruction.
+  static GenericHalves bitCountsOfEights(GenericHalves bits) {
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    return (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0f;
   }
 };
 #else
 // Without vector registers the compiler would spell each lane out: numerals one at a time.
+template <typename ByteSums = void>
 struct NumeralLanesGeneric {};
 #endif
 
