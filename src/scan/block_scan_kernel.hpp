@@ -169,7 +169,7 @@ template <typename Chunks>
 // about byte i when `kReversed`. For the scan path of `Chunks` (whose name its copy then bears),
 // and kept out of line, as few numerals need it, to leave the registers of the walk that calls
 // it alone.
-template <typename Chunks, bool kReversed>
+template <bool kReversed, typename Chunks>
 [[gnu::noinline]] std::uint32_t countBetween(const std::uint64_t* masks, std::size_t from,
                                              std::size_t to) {
   // The bits of the bytes of a chunk from byte `at` on.
@@ -193,9 +193,9 @@ struct ByteCounts {
 // '1' nor other bytes are '0'.
 template <typename Chunks>
 inline ByteCounts countsBetween(const Batch& batch, std::size_t from, std::size_t to) {
-  const std::uint32_t ones = countBetween<Chunks, true>(batch.ones + 1, from, to);
+  const std::uint32_t ones = countBetween<true, Chunks>(batch.ones + 1, from, to);
   const std::uint32_t other =
-      batch.any_other != 0 ? countBetween<Chunks, false>(batch.other, from, to) : 0;
+      batch.any_other != 0 ? countBetween<false, Chunks>(batch.other, from, to) : 0;
   return {static_cast<std::uint32_t>(to - from) - ones - other, other};
 }
 
