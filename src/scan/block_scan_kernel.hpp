@@ -96,8 +96,9 @@ struct Batch {
   // The ones_reversed masks: entry c + 1 for chunk c, and entry 0 for the chunk before the batch,
   // where the last digits of a numeral carried in may be.
   std::uint64_t ones[kBatchChunks + 2];
-  std::uint64_t other[kBatchChunks + 1];  // masks of text other than '0' and '1'
-  std::uint64_t any_other;                // nonzero when the batch holds another byte
+  // Masks of text other than '0' and '1'; the last chunk's may tell of bytes past the batch.
+  std::uint64_t other[kBatchChunks + 1];
+  std::uint64_t any_other;  // nonzero when the batch, or its last chunk, holds another byte
   // The offsets where text begins or ends, in order, so that begins and ends alternate; with
   // room for kOffsetsWritten more than a batch has bytes.
   std::uint16_t edges[kBatchBytes + kOffsetsWritten];
@@ -146,11 +147,9 @@ template <typename Chunks>
   for (; 64 * chunk < size; ++chunk) {
     const std::size_t base = 64 * chunk;
     const ChunkMasks masks = Chunks::masks(bytes + base);
-    const std::uint64_t inside =
-        bitsBelow(size - base < 64 ? static_cast<unsigned>(size - base) : 64);
-    const std::uint64_t text = ~masks.whitespace & inside;
+    const std::uint64_t text = ~masks.whitespace;
     const std::uint64_t other = text & ~masks.digits;
-    const std::uint64_t edges = (text ^ ((text << 1) | (text_before >> 63))) & inside;
+    const std::uint64_t edges = text ^ ((text << 1) | (text_before >> 63));
     text_before = text;
     batch.ones[chunk + 1] = masks.ones_reversed;
     batch.other[chunk] = other;
@@ -158,6 +157,9 @@ template <typename Chunks>
     Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + edge_count);
     edge_count += bitCount(edges);
   }
+  // The last chunk may go on past the batch into bytes that may hold anything: their edges are
+  // dropped here, once, rather than masked off in every chunk.
+  while (edge_count != 0 && batch.edges[edge_count - 1] >= size) --edge_count;
   batch.any_other = any_other;
   batch.edge_count = edge_count;
   batch.ones[chunk + 1] = 0;
