@@ -60,15 +60,6 @@ inline unsigned bitCount(std::uint64_t bits) {
 #endif
 }
 
-// Returns `bits` in the opposite order: for the scan paths that can't reorder bytes before taking
-// their masks.
-inline std::uint64_t bitsReversed(std::uint64_t bits) {
-  bits = ((bits >> 1) & 0x5555555555555555) | ((bits & 0x5555555555555555) << 1);
-  bits = ((bits >> 2) & 0x3333333333333333) | ((bits & 0x3333333333333333) << 2);
-  bits = ((bits >> 4) & 0x0f0f0f0f0f0f0f0f) | ((bits & 0x0f0f0f0f0f0f0f0f) << 4);
-  return __builtin_bswap64(bits);
-}
-
 // The 64 bits of the 128-bit number `high`:`low` that begin `at % 64` bits below its top.
 inline std::uint64_t bitsAcross(std::uint64_t high, std::uint64_t low, std::size_t at) {
 #if defined(__SIZEOF_INT128__)

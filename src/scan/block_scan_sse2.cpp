@@ -30,7 +30,7 @@ struct ByteSumsSse2 {
 
 struct Sse2Chunks : OffsetsEightAtATime, NumeralLanesGeneric<ByteSumsSse2> {
   static ChunkMasks masks(const char* bytes) {
-    __m128i whitespace[4], zeros[4], ones[4];
+    __m128i whitespace[4], digits[4], ones_turned[4];
     for (int i = 0; i < 4; ++i) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
       // '\t' to '\r' (9 to 13) moved to 0x80 to 0x84: as signed bytes -128 to -124, the only
@@ -38,13 +38,23 @@ struct Sse2Chunks : OffsetsEightAtATime, NumeralLanesGeneric<ByteSumsSse2> {
       const __m128i control =
           _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x80 - 9)), _mm_set1_epi8(-123));
       whitespace[i] = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-      zeros[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('0'));
-      ones[i] = _mm_cmpeq_epi8(v, _mm_set1_epi8('1'));
+      const __m128i ones = _mm_cmpeq_epi8(v, _mm_set1_epi8('1'));
+      digits[i] = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('0')), ones);
+      ones_turned[i] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ones, 0x1b), 0x1b);
     }
-    const std::uint64_t zero_mask = maskOf(zeros[0], zeros[1], zeros[2], zeros[3]);
-    const std::uint64_t one_mask = maskOf(ones[0], ones[1], ones[2], ones[3]);
     return {maskOf(whitespace[0], whitespace[1], whitespace[2], whitespace[3]),
-            zero_mask | one_mask, bitsReversed(one_mask)};
+            maskOf(digits[0], digits[1], digits[2], digits[3]),
+            reversedFromTurnedWords(
+                maskOf(ones_turned[0], ones_turned[1], ones_turned[2], ones_turned[3]))};
+  }
+
+  // SSE2 can't reorder bytes, only 16-bit words: the '1' mask is reversed by taking it with the
+  // four words of each 8 bytes in the opposite order, which leaves the two bits of each word to
+  // swap and then the mask's bytes, here: two shuffles a 16 bytes and a few operations a chunk,
+  // where reversing the bits of the mask alone took three rounds of swaps.
+  static std::uint64_t reversedFromTurnedWords(std::uint64_t bits) {
+    bits = ((bits >> 1) & 0x5555555555555555) | ((bits & 0x5555555555555555) << 1);
+    return __builtin_bswap64(bits);
   }
 };
 
