@@ -408,7 +408,7 @@ typedef unsigned char ByteLanes __attribute__((vector_size(sizeof(LineMove))));
 // its copy then bears).
 template <typename Chunks>
 inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
-  constexpr std::size_t kStep = 64;  // a few compares a step, for fewer steps
+  constexpr std::size_t kStep = 128;  // a few compares a step, for fewer steps
   constexpr std::size_t kCompares = kStep / sizeof(ByteLanes);
   std::uint64_t count = 0;
   std::size_t at = 0;
