@@ -82,9 +82,9 @@ struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric<> {
   template <bool kAscii>
   static ChunkMasks masksOf(const char* bytes, std::uint64_t& high) {
     std::uint64_t whitespace = 0, digits = 0, ones = 0;  // in the end byte 8i + j in bit 8j + i
-    // Four words a loop: with all eight, GCC ran out of registers and loaded the tests' 64-bit
-    // constants again for each word.
-#pragma GCC unroll 4
+    // A word a loop: unrolled, the words' tests ran out of registers, and GCC loaded their 64-bit
+    // constants again for each word all the same.
+#pragma GCC unroll 1
     for (unsigned i = 0; i < 8; ++i) {
       unsigned char in_order[8];
       __builtin_memcpy(in_order, bytes + 8 * i, 8);

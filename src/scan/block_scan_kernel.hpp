@@ -451,11 +451,6 @@ template <typename Chunks, typename Lanes>
   __builtin_memcpy(lengths, &lanes.length, sizeof lengths);
   __builtin_memcpy(even_steps, &even_lanes, sizeof even_steps);
   __builtin_memcpy(divisible_by_8_steps, &divisible_by_8_lanes, sizeof divisible_by_8_steps);
-  if constexpr (kLanes <= 4) {
-    // Four lanes are read back from memory, one load each, where GCC would take each out of the
-    // registers with a shuffle and a move; eight (AVX2) take fewer out of the registers.
-    asm("" : "+m"(starts), "+m"(lengths), "+m"(even_steps), "+m"(divisible_by_8_steps));
-  }
 #pragma GCC unroll 16
   for (std::size_t i = 0; i < kLanes; ++i) {
     if (lengths[i] > kLineStep) __builtin_unreachable();  // lanes hold none longer
