@@ -9,6 +9,7 @@
 #include "numeral_generator.hpp"
 #include "numerals/binary_numerals.hpp"
 #include "scan/block_scan.hpp"
+#include "scan/scan_paths.hpp"
 
 namespace {
 
@@ -44,8 +45,12 @@ void BM_ClassifyNumeral(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyNumeral)->Arg(8)->Arg(32)->Arg(1000)->Arg(1'000'000)->Complexity();
 
-// The classification of an in-memory list of 100 000 numerals of 1 to 40 digits.
+// The classification of an in-memory list of 100 000 numerals of 1 to 40 digits, on each scan
+// path of this processor: the scan alone, which a whole run's reading and writing of files
+// drowns in noise.
 void BM_ClassifyList(benchmark::State& state) {
+  const ScanPath path = scanPathsOfThisProcessor().at(static_cast<std::size_t>(state.range(0)));
+  state.SetLabel(scanPathName(path));
   NumeralGenerator generator({});
   std::string list, numeral;
   for (int n = 0; n < 100'000; ++n) {
@@ -57,15 +62,16 @@ void BM_ClassifyList(benchmark::State& state) {
     ListReader reader(source);
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink), przez8(przez8_sink);
-    benchmark::DoNotOptimize(
-        classify(reader, scanPathsOfThisProcessor().back(), przez2, przez8, std::nullopt));
+    benchmark::DoNotOptimize(classify(reader, path, przez2, przez8, std::nullopt));
     przez2.finish();
     przez8.finish();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
   state.SetItemsProcessed(state.iterations() * 100'000);
 }
-BENCHMARK(BM_ClassifyList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassifyList)
+    ->DenseRange(0, static_cast<int>(scanPathsOfThisProcessor().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
