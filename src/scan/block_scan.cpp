@@ -25,27 +25,38 @@ struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric<> {
   static constexpr std::uint64_t kHigh = kEach * 0x80;
   static constexpr std::uint64_t kLow = kEach * 0x7f;
 
-  // The high bits of the bytes of a word that pass each test.
-  struct WordTests {
-    std::uint64_t whitespace;  // ' ', or '\t' to '\r'
-    std::uint64_t digits;      // '0' or '1'
-    std::uint64_t ones;        // '1'
+  // The high bits of the bytes of a word that are '0' or '1', and that are '1'.
+  struct DigitTests {
+    std::uint64_t digits;
+    std::uint64_t ones;
   };
 
-  // The tests of `word`, whose bytes are all below 128 when `kAscii`.
+  // The tests of `word`, whose bytes are all below 128 when `kAscii`. Sums of the low seven bits
+  // of bytes carry into no other byte, and a byte from 128 up passes no test.
   template <bool kAscii>
-  static WordTests testsOf(std::uint64_t word) {
-    // Sums of the low seven bits of bytes carry into no other byte, and a byte from 128 up
-    // passes no test.
+  static std::uint64_t whitespaceOf(std::uint64_t word) {  // ' ', or '\t' to '\r'
     const std::uint64_t low = kAscii ? word : word & kLow;
-    const std::uint64_t ascii = kAscii ? kHigh : ~word & kHigh;
-    // '0' and '1' become 0 and 1, the only bytes then below 2; a digit's bit 0 tells which.
-    const std::uint64_t digit = ~((low ^ kEach * '0') + kEach * (0x80 - 2)) & ascii;
-    const std::uint64_t one = digit & (word << 7);
     const std::uint64_t from_tab = low + kEach * (0x80 - '\t');     // high bit: low >= '\t'
     const std::uint64_t past_cr = low + kEach * (0x80 - '\r' - 1);  // high bit: low > '\r'
     const std::uint64_t space = ~((low ^ kEach * ' ') + kLow);      // high bit: low == ' '
-    return {((from_tab & ~past_cr) | space) & ascii, digit, one};
+    return ((from_tab & ~past_cr) | space) & (kAscii ? kHigh : ~word & kHigh);
+  }
+  template <bool kAscii>
+  static DigitTests digitTestsOf(std::uint64_t word) {
+    const std::uint64_t low = kAscii ? word : word & kLow;
+    // '0' and '1' become 0 and 1, the only bytes then below 2; a digit's bit 0 tells which.
+    const std::uint64_t digit =
+        ~((low ^ kEach * '0') + kEach * (0x80 - 2)) & (kAscii ? kHigh : ~word & kHigh);
+    return {digit, digit & (word << 7)};
+  }
+
+  // The word of the 8 bytes at `bytes`, byte 0 lowest whatever the processor's byte order.
+  static std::uint64_t wordAt(const char* bytes) {
+    unsigned char in_order[8];
+    __builtin_memcpy(in_order, bytes, 8);
+    std::uint64_t word = 0;
+    for (unsigned b = 0; b < 8; ++b) word |= std::uint64_t{in_order[b]} << (8 * b);
+    return word;
   }
 
   // Bit 8i + j of `bits` moved to bit 8j + i, three swaps of blocks of bits.
@@ -79,20 +90,20 @@ struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric<> {
   }
 
   // The masks of the chunk at `bytes`, all below 128 when `kAscii`; ors each word into `high`.
+  // The whitespace and the digits are tested in two rounds over the words, each unrolled: one
+  // round of all three tests ran out of registers unrolled, and rolled it took more time.
   template <bool kAscii>
   static ChunkMasks masksOf(const char* bytes, std::uint64_t& high) {
     std::uint64_t whitespace = 0, digits = 0, ones = 0;  // in the end byte 8i + j in bit 8j + i
-    // A word a loop: unrolled, the words' tests ran out of registers, and GCC loaded their 64-bit
-    // constants again for each word all the same.
-#pragma GCC unroll 1
+#pragma GCC unroll 8
     for (unsigned i = 0; i < 8; ++i) {
-      unsigned char in_order[8];
-      __builtin_memcpy(in_order, bytes + 8 * i, 8);
-      std::uint64_t word = 0;  // byte 0 lowest, whatever the processor's byte order
-      for (unsigned b = 0; b < 8; ++b) word |= std::uint64_t{in_order[b]} << (8 * b);
+      const std::uint64_t word = wordAt(bytes + 8 * i);
       high |= word;
-      const WordTests tests = testsOf<kAscii>(word);
-      whitespace = (whitespace >> 1) | tests.whitespace;
+      whitespace = (whitespace >> 1) | whitespaceOf<kAscii>(word);
+    }
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i) {
+      const DigitTests tests = digitTestsOf<kAscii>(wordAt(bytes + 8 * i));
       digits = (digits >> 1) | tests.digits;
       ones = (ones >> 1) | tests.ones;
     }
