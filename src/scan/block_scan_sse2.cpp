@@ -19,16 +19,18 @@ std::uint64_t maskOf(__m128i a, __m128i b, __m128i c, __m128i d) {
          static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
 }
 
-// Sums the eight bytes of each 64-bit lane in one instruction (a sum of absolute differences from
-// zero).
-struct ByteSumsSse2 {
+// Counts the set bits of each 64-bit half of two vectors with the sums of its eight bytes' counts
+// in one instruction (a sum of absolute differences from zero).
+struct BitCountsSse2 {
   static GenericLanes of(GenericHalves first, GenericHalves second) {
-    return lowHalves(GenericHalves(_mm_sad_epu8(__m128i(first), _mm_setzero_si128())),
-                     GenericHalves(_mm_sad_epu8(__m128i(second), _mm_setzero_si128())));
+    const auto sums = [](GenericHalves bits) {
+      return GenericHalves(_mm_sad_epu8(__m128i(bitCountsOfEights(bits)), _mm_setzero_si128()));
+    };
+    return lowHalves(sums(first), sums(second));
   }
 };
 
-struct Sse2Chunks : OffsetsEightAtATime, NumeralLanesGeneric<ByteSumsSse2> {
+struct Sse2Chunks : OffsetsEightAtATime, NumeralLanesGeneric<BitCountsSse2> {
   static ChunkMasks masks(const char* bytes) {
     __m128i whitespace[4], digits[4], ones_turned[4];
     for (int i = 0; i < 4; ++i) {

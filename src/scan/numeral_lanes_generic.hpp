@@ -1,5 +1,5 @@
 // The figures of four numerals of a batch at once, in the compiler's generic vectors of 16 bytes
-// rather than any processor's own instructions, but for the sums of bytes, which a path may do
+// rather than any processor's own instructions, but for the counts of bits, which a path may do
 // its own way: for the scan paths without AVX2 (plain and SSE2), whose Chunks derive from
 // NumeralLanesGeneric to take them.
 #pragma once
@@ -18,23 +18,35 @@ inline GenericLanes lowHalves(GenericHalves first, GenericHalves second) {
   return __builtin_shufflevector(GenericLanes(first), GenericLanes(second), 0, 2, 4, 6);
 }
 
-// Sums the eight bytes of each 64-bit lane of two vectors, each byte up to 8, by shifts and
-// additions.
-struct ByteSumsByShifts {
-  // The sums of `first`'s halves, then of `second`'s, as four 32-bit lanes.
+// The count of the set bits of each four bits of each half of `bits`, and of each eight, as
+// bitCount() counts without the instruction.
+inline GenericHalves bitCountsOfFours(GenericHalves bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  return (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+}
+inline GenericHalves bitCountsOfEights(GenericHalves bits) {
+  const GenericHalves fours = bitCountsOfFours(bits);
+  return (fours + (fours >> 4)) & 0x0f0f0f0f0f0f0f0f;
+}
+
+// Counts the set bits of each half of two vectors by shifts and additions: each half's counts of
+// four bits folded into its low 32 bits, where the four lanes then take the rest together.
+struct BitCountsByShifts {
+  // The counts of `first`'s halves, then of `second`'s, as four 32-bit lanes.
   static GenericLanes of(GenericHalves first, GenericHalves second) {
-    first += first >> 32;  // up to 16 in each byte of the low half
-    second += second >> 32;
-    GenericLanes sums = lowHalves(first, second);
-    sums += sums >> 16;
-    sums += sums >> 8;
-    return sums & 0xff;
+    first = bitCountsOfFours(first);
+    second = bitCountsOfFours(second);
+    GenericLanes counts = lowHalves(first + (first >> 32), second + (second >> 32));  // to 8
+    counts = (counts & 0x0f0f0f0f) + ((counts >> 4) & 0x0f0f0f0f);  // up to 16 in each byte
+    counts += counts >> 16;
+    counts += counts >> 8;
+    return counts & 0xff;
   }
 };
 
-// Numeral lanes for a scan path whose ByteSums sums the bytes of each half of two vectors, as
-// ByteSumsByShifts does.
-template <typename ByteSums = ByteSumsByShifts>
+// Numeral lanes for a scan path whose BitCounts counts the set bits of each half of two vectors,
+// as BitCountsByShifts does.
+template <typename BitCounts = BitCountsByShifts>
 struct NumeralLanesGeneric {
   typedef GenericLanes Lanes;
 
@@ -59,23 +71,13 @@ struct NumeralLanesGeneric {
       digits[i] = lastDigitsOfShort(onesEndingAt(batch, end), end - edge[2 * i]);
     }
     const GenericHalves first = {digits[0], digits[1]}, second = {digits[2], digits[3]};
-    return {start, length,
-            length - ByteSums::of(bitCountsOfEights(first), bitCountsOfEights(second)),
+    return {start, length, length - BitCounts::of(first, second),
             lowHalves(first, second)};  // valueOf()
-  }
-
- private:
-  // The count of the set bits of each eight bits of `bits`, as bitCount() counts without the
-  // instruction.
-  static GenericHalves bitCountsOfEights(GenericHalves bits) {
-    bits -= (bits >> 1) & 0x5555555555555555;
-    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-    return (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0f;
   }
 };
 #else
 // Without vector registers the compiler would spell each lane out: numerals one at a time.
-template <typename ByteSums = void>
+template <typename BitCounts = void>
 struct NumeralLanesGeneric {};
 #endif
 
