@@ -432,6 +432,22 @@ inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
   return count;
 }
 
+// How the figures of lanes of `kBytes` bytes are read out one by one, as the elements of an
+// Elements at kStride apart from kFirst: in four lanes the low 16 bits of each, which SSE2 takes
+// out of a register in one instruction where a 32-bit lane takes two; in eight lanes (AVX2) the
+// 32-bit lanes themselves, which took less time.
+template <std::size_t kBytes>
+struct LaneFigures {
+  typedef std::uint32_t Elements __attribute__((vector_size(32)));
+  static constexpr std::size_t kFirst = 0, kStride = 1;
+};
+template <>
+struct LaneFigures<16> {
+  typedef std::uint16_t Elements __attribute__((vector_size(16)));
+  static constexpr std::size_t kFirst = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 0 : 1;
+  static constexpr std::size_t kStride = 2;
+};
+
 // Copies the lines of the numerals of `lanes`, whose bytes are at `text`, each with `line_end`
 // (of `line_end_size` bytes) to the outputs `kept` gives it, moving them on.
 template <typename Chunks, typename Lanes>
@@ -441,20 +457,18 @@ template <typename Chunks, typename Lanes>
                                                     std::size_t line_end_size, char*& even,
                                                     char*& divisible_by_8) {
   constexpr std::size_t kLanes = kLaneCount<Lanes>;
-  // Through arrays of 32-bit steps, which took fewer instructions than the lanes read out of the
-  // registers one by one or widened to the size of a pointer.
+  // Each figure read out is below 2^16, as a batch is.
+  typedef LaneFigures<sizeof(Lanes)> Figures;
+  typedef typename Figures::Elements Elements;
   const Lanes steps = lanes.length + static_cast<std::int32_t>(line_end_size);
-  const Lanes even_lanes = steps & kept.even;
-  const Lanes divisible_by_8_lanes = steps & kept.divisible_by_8;
-  std::uint32_t starts[kLanes], lengths[kLanes], even_steps[kLanes], divisible_by_8_steps[kLanes];
-  __builtin_memcpy(starts, &lanes.start, sizeof starts);
-  __builtin_memcpy(lengths, &lanes.length, sizeof lengths);
-  __builtin_memcpy(even_steps, &even_lanes, sizeof even_steps);
-  __builtin_memcpy(divisible_by_8_steps, &divisible_by_8_lanes, sizeof divisible_by_8_steps);
+  const Elements starts = Elements(lanes.start), lengths = Elements(lanes.length);
+  const Elements even_steps = Elements(steps & kept.even);
+  const Elements divisible_by_8_steps = Elements(steps & kept.divisible_by_8);
 #pragma GCC unroll 16
-  for (std::size_t i = 0; i < kLanes; ++i) {
-    if (lengths[i] > kLineStep) __builtin_unreachable();  // lanes hold none longer
-    copyLineTwice(text + starts[i], lengths[i], line_end, even, divisible_by_8);
+  for (std::size_t i = Figures::kFirst; i < Figures::kStride * kLanes; i += Figures::kStride) {
+    const std::size_t length = lengths[i];
+    if (length > kLineStep) __builtin_unreachable();  // lanes hold none longer
+    copyLineTwice(text + starts[i], length, line_end, even, divisible_by_8);
     even += even_steps[i];
     divisible_by_8 += divisible_by_8_steps[i];
   }
