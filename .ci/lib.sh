@@ -285,7 +285,9 @@ functions_with_feature_instructions() {
     /^[0-9a-f]+ <.*>:$/ { fn = substr($0, index($0, "<") + 1); sub(/>:$/, "", fn); next }
     /^ +[0-9a-f]+:\t/ {
       split($0, parts, "\t"); split(parts[2], words, " ")
-      if (words[1] ~ /^(v[a-z]|k(mov|or|and|not|xor|shift|test|add|unpck)|blsr|blsi|blsmsk|andn|bextr|lzcnt|popcnt|bzhi|pdep|pext|sarx|shlx|shrx|rorx|mulx)/ ||
+      # (whole names for BMI and POPCNT: SSE2 has pextrw, which begins as pext does)
+      if (words[1] ~ /^(v[a-z]|k(mov|or|and|not|xor|shift|test|add|unpck))/ ||
+          words[1] ~ /^(blsr|blsi|blsmsk|andn|bextr|lzcnt|popcnt|bzhi|pdep|pext|sarx|shlx|shrx|rorx|mulx)$/ ||
           (any_sse && parts[2] ~ /%(x|y|z)?mm[0-9]/)) count[fn]++
     }
     END { for (f in count) print count[f], f }' | sort -rn
