@@ -432,10 +432,10 @@ inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
   return count;
 }
 
-// How the figures of lanes of `kBytes` bytes are read out one by one, as the elements of an
-// Elements at kStride apart from kFirst: in four lanes the low 16 bits of each, which SSE2 takes
-// out of a register in one instruction where a 32-bit lane takes two; in eight lanes (AVX2) the
-// 32-bit lanes themselves, which took less time.
+// How the figures of lanes of `kBytes` bytes are read out one by one: lane i's as element
+// kFirst + kStride * i of the lanes taken as Elements. In four lanes that is the low 16 bits of
+// each, which SSE2 takes out of a register in one instruction where a 32-bit lane takes two; in
+// eight (AVX2), where halves saved next to nothing, the 32-bit lanes themselves.
 template <std::size_t kBytes>
 struct LaneFigures {
   typedef std::uint32_t Elements __attribute__((vector_size(32)));
