@@ -47,16 +47,26 @@ inline std::uint64_t bitsBelow(unsigned count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
+// The count of the set bits of each four bits of `bits`, and of each eight: of a 64-bit word, or
+// of each in a vector of them. Two bits at a time, then four, then eight.
+template <typename Bits>
+inline Bits bitCountsOfFours(Bits bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  return (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+}
+template <typename Bits>
+inline Bits bitCountsOfEights(Bits bits) {
+  const Bits fours = bitCountsOfFours(bits);
+  return (fours + (fours >> 4)) & 0x0f0f0f0f0f0f0f0f;
+}
+
 inline unsigned bitCount(std::uint64_t bits) {
 #if defined(__POPCNT__)
   return static_cast<unsigned>(__builtin_popcountll(bits));
 #else
   // Without the instruction, the compiler's builtin is a call into its runtime: counted here in
-  // the word, two bits, then four, then eight at a time, and the bytes summed by a multiplication.
-  bits -= (bits >> 1) & 0x5555555555555555;
-  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0f;
-  return static_cast<unsigned>((bits * 0x0101010101010101) >> 56);
+  // the word, and the bytes' counts summed by a multiplication.
+  return static_cast<unsigned>((bitCountsOfEights(bits) * 0x0101010101010101) >> 56);
 #endif
 }
 
@@ -437,7 +447,9 @@ inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
 // each, which SSE2 takes out of a register in one instruction where a 32-bit lane takes two; in
 // eight (AVX2), where halves saved next to nothing, the 32-bit lanes themselves.
 template <std::size_t kBytes>
-struct LaneFigures {
+struct LaneFigures;
+template <>
+struct LaneFigures<32> {
   typedef std::uint32_t Elements __attribute__((vector_size(32)));
   static constexpr std::size_t kFirst = 0, kStride = 1;
 };

@@ -18,17 +18,6 @@ inline GenericLanes lowHalves(GenericHalves first, GenericHalves second) {
   return __builtin_shufflevector(GenericLanes(first), GenericLanes(second), 0, 2, 4, 6);
 }
 
-// The count of the set bits of each four bits of each half of `bits`, and of each eight, as
-// bitCount() counts without the instruction.
-inline GenericHalves bitCountsOfFours(GenericHalves bits) {
-  bits -= (bits >> 1) & 0x5555555555555555;
-  return (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-}
-inline GenericHalves bitCountsOfEights(GenericHalves bits) {
-  const GenericHalves fours = bitCountsOfFours(bits);
-  return (fours + (fours >> 4)) & 0x0f0f0f0f0f0f0f0f;
-}
-
 // Counts the set bits of each half of two vectors by shifts and additions: each half's counts of
 // four bits folded into its low 32 bits, where the four lanes then take the rest together.
 struct BitCountsByShifts {
