@@ -106,22 +106,36 @@ struct Batch {
   std::size_t edge_count;
 };
 
-// Writes the offsets of the set bits of a chunk for scan paths that have no faster means: eight at
-// a time whether set or not, as most chunks hold fewer edges.
-struct OffsetsEightAtATime {
-  // Writes the offsets of the set bits of `bits`, plus `base`, to `offsets`: at most
-  // kOffsetsWritten of them.
-  static void writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
-    for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
-      for (unsigned i = 0; i < 8; ++i) {
-        // The rest worked out first, so that the count can take the register of `bits`: GCC then
-        // has no false dependency of old processors' tzcnt to break with one more instruction.
-        const std::uint64_t rest = bits & (bits - 1);
-        offsets[i] = static_cast<std::uint16_t>(base + trailingZeros(bits));
-        bits = rest;
-      }
-      if (bits == 0) return;
+// Writes `base` plus the index of each set bit of `bits`, in order, to `offsets`, eight at a time
+// whether set or not, as most chunks hold fewer edges: at most kOffsetsWritten of them.
+// `take_lowest(bits)` gives the index of the lowest set bit of `bits` (any below 64 when there is
+// none) and clears it.
+template <typename TakeLowest>
+[[gnu::always_inline]] inline void writeEightAtATime(std::uint64_t bits, unsigned base,
+                                                     std::uint16_t* offsets,
+                                                     TakeLowest take_lowest) {
+  for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
+    for (unsigned i = 0; i < 8; ++i) {
+      offsets[i] = static_cast<std::uint16_t>(base + take_lowest(bits));
     }
+    if (bits == 0) return;
+  }
+}
+
+// Writes the offsets of the set bits of a chunk for scan paths that have no faster means.
+struct OffsetsEightAtATime {
+  // Writes the offsets of the set bits of `bits`, plus `base`, to `offsets`, and returns how many
+  // there are; writes up to kOffsetsWritten entries.
+  static unsigned writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+    writeEightAtATime(bits, base, offsets, [](std::uint64_t& rest) {
+      // The rest worked out first, so that the count can take the register of `rest`: GCC then
+      // has no false dependency of old processors' tzcnt to break with one more instruction.
+      const std::uint64_t lowest_cleared = rest & (rest - 1);
+      const unsigned lowest = trailingZeros(rest);
+      rest = lowest_cleared;
+      return lowest;
+    });
+    return bitCount(bits);
   }
 
   // The count of the zeros below the lowest set bit, and for 0 any count up to 64.
@@ -155,8 +169,8 @@ template <typename Chunks>
     batch.ones[chunk + 1] = masks.ones_reversed;
     batch.other[chunk] = other;
     any_other |= other;
-    Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + edge_count);
-    edge_count += bitCount(edges);
+    edge_count +=
+        Chunks::writeOffsets(edges, static_cast<unsigned>(base), batch.edges + edge_count);
   }
   // The last chunk may go on past the batch into bytes that may hold anything: their edges are
   // dropped here, once, rather than masked off in every chunk.
@@ -580,9 +594,9 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
 }
 
 // Returns the functions of the scan path that `Chunks` gives the figures of chunks for:
-// ChunkMasks Chunks::masks(const char* chunk), which reads 64 bytes, and void
-// Chunks::writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) that works as
-// OffsetsEightAtATime's does, which a path may take by deriving from it.
+// ChunkMasks Chunks::masks(const char* chunk), which reads 64 bytes, and
+// unsigned Chunks::writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) that
+// works as OffsetsEightAtATime's does, which a path may take by deriving from it.
 template <typename Chunks>
 ScanFunctions scanFunctionsWith() {
   return {[](const char* bytes, std::size_t size) { return leadingTextWith<Chunks>(bytes, size); },

@@ -30,7 +30,33 @@ struct BitCountsSse2 {
   }
 };
 
-struct Sse2Chunks : OffsetsEightAtATime, NumeralLanesGeneric<BitCountsSse2> {
+#if defined(__x86_64__)
+// Writes the offsets of a chunk's set bits as OffsetsEightAtATime does, each set bit found with
+// one bit scan and cleared with one bit test and reset, whose carry, set just when there was a
+// bit, counts it: where the compiler's portable code spends three more instructions on a bit,
+// and a count of the bits by shifts at the end.
+struct OffsetsByBitTests {
+  static unsigned writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+    std::uint64_t count = 0;
+    writeEightAtATime(bits, base, offsets, [&count](std::uint64_t& rest) {
+      std::uint64_t lowest;  // of 0 any index: the test of that bit of 0 then clears its carry
+      asm("bsf %[rest], %[lowest]\n\t"
+          "btr %[lowest], %[rest]\n\t"
+          "adc $0, %[count]"
+          : [lowest] "=&r"(lowest), [rest] "+r"(rest), [count] "+r"(count)
+          :
+          : "cc");
+      return static_cast<unsigned>(lowest);
+    });
+    return static_cast<unsigned>(count);
+  }
+};
+#else
+// 32-bit code has no bit scan of 64 bits.
+typedef OffsetsEightAtATime OffsetsByBitTests;
+#endif
+
+struct Sse2Chunks : OffsetsByBitTests, NumeralLanesGeneric<BitCountsSse2> {
   static ChunkMasks masks(const char* bytes) {
     __m128i whitespace[4], digits[4], ones_turned[4];
     for (int i = 0; i < 4; ++i) {
