@@ -293,7 +293,10 @@ template <typename Chunks, bool kAnyOther, typename Visitor>
   };
   if constexpr (kHasLanes<Chunks> && !kAnyOther) {
     constexpr std::size_t kLanes = kLaneCount<typename Chunks::Lanes>;
-    for (; count >= kLanes; count -= kLanes, edge += 2 * kLanes) {
+    // Walked to an end rather than counted down, to keep one count fewer through the loop.
+    const std::uint16_t* const lanes_end = edge + 2 * (count - count % kLanes);
+    count %= kLanes;
+    for (; edge != lanes_end; edge += 2 * kLanes) {
       const auto lanes = Chunks::numeralLanes(batch, edge);
       if (!Chunks::anySet(lanes.length > 64)) [[likely]] {
         visitor.visitLanes(text, lanes);
