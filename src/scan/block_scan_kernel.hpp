@@ -106,36 +106,24 @@ struct Batch {
   std::size_t edge_count;
 };
 
-// Writes `base` plus the index of each set bit of `bits`, in order, to `offsets`, eight at a time
-// whether set or not, as most chunks hold fewer edges: at most kOffsetsWritten of them.
-// `take_lowest(bits)` gives the index of the lowest set bit of `bits` (any below 64 when there is
-// none) and clears it.
-template <typename TakeLowest>
-[[gnu::always_inline]] inline void writeEightAtATime(std::uint64_t bits, unsigned base,
-                                                     std::uint16_t* offsets,
-                                                     TakeLowest take_lowest) {
-  for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
-    for (unsigned i = 0; i < 8; ++i) {
-      offsets[i] = static_cast<std::uint16_t>(base + take_lowest(bits));
-    }
-    if (bits == 0) return;
-  }
-}
-
-// Writes the offsets of the set bits of a chunk for scan paths that have no faster means.
+// Writes the offsets of the set bits of a chunk for scan paths that have no faster means: eight at
+// a time whether set or not, as most chunks hold fewer edges.
 struct OffsetsEightAtATime {
   // Writes the offsets of the set bits of `bits`, plus `base`, to `offsets`, and returns how many
   // there are; writes up to kOffsetsWritten entries.
   static unsigned writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
-    writeEightAtATime(bits, base, offsets, [](std::uint64_t& rest) {
-      // The rest worked out first, so that the count can take the register of `rest`: GCC then
-      // has no false dependency of old processors' tzcnt to break with one more instruction.
-      const std::uint64_t lowest_cleared = rest & (rest - 1);
-      const unsigned lowest = trailingZeros(rest);
-      rest = lowest_cleared;
-      return lowest;
-    });
-    return bitCount(bits);
+    std::uint64_t rest = bits;
+    for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
+      for (unsigned i = 0; i < 8; ++i) {
+        // The rest worked out first, so that the count can take the register of `rest`: GCC then
+        // has no false dependency of old processors' tzcnt to break with one more instruction.
+        const std::uint64_t lowest_cleared = rest & (rest - 1);
+        offsets[i] = static_cast<std::uint16_t>(base + trailingZeros(rest));
+        rest = lowest_cleared;
+      }
+      if (rest == 0) break;
+    }
+    return bitCount(bits);  // counted at the end, where GCC needs no register for it in the loop
   }
 
   // The count of the zeros below the lowest set bit, and for 0 any count up to 64.
@@ -229,10 +217,13 @@ inline std::uint64_t lastDigits(std::uint64_t last_64, std::size_t length) {
   return last_64 & bitsBelow(length < 64 ? static_cast<unsigned>(length) : 64);
 }
 
-// lastDigits() for a numeral of 1 to 64 bytes, in two shifts; any bits for a longer one.
-inline std::uint64_t lastDigitsOfShort(std::uint64_t last_64, std::size_t length) {
-  const unsigned cut = static_cast<unsigned>(-length) % 64;
-  return last_64 << cut >> cut;
+// lastDigits() for a numeral of `batch` of 1 to 64 bytes from byte `start` on; any bits for a
+// longer one. Read from the 64 bytes that begin where it begins, which then need one shift, where
+// those that end where it ends need two.
+inline std::uint64_t lastDigitsOfShort(const Batch& batch, std::size_t start, std::size_t length) {
+  const std::size_t chunk = start / 64;
+  const std::uint64_t first_64 = bitsAcross(batch.ones[chunk + 1], batch.ones[chunk + 2], start);
+  return first_64 >> (static_cast<unsigned>(-length) % 64);
 }
 
 // The value of a numeral whose last digits are `digits` (as lastDigits() gives them): its last 32.

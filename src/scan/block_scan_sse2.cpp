@@ -31,23 +31,32 @@ struct BitCountsSse2 {
 };
 
 #if defined(__x86_64__)
-// Writes the offsets of a chunk's set bits as OffsetsEightAtATime does, each set bit found with
-// one bit scan and cleared with one bit test and reset, whose carry, set just when there was a
-// bit, counts it: where the compiler's portable code spends three more instructions on a bit,
-// and a count of the bits by shifts at the end.
+// Writes the offsets of a chunk's set bits as OffsetsEightAtATime does, with an instruction each
+// to find a bit (a bit scan), clear it (a bit test and reset, whose carry, set just when there was
+// a bit, counts it) and put it in a register of eight, whose base is added at once: where the
+// compiler's portable code spends three more on each, and a count of the bits by shifts.
 struct OffsetsByBitTests {
   static unsigned writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+    typedef std::uint16_t Eight __attribute__((vector_size(16)));
+    const Eight bases = Eight{} + static_cast<std::uint16_t>(base);
     std::uint64_t count = 0;
-    writeEightAtATime(bits, base, offsets, [&count](std::uint64_t& rest) {
-      std::uint64_t lowest;  // of 0 any index: the test of that bit of 0 then clears its carry
-      asm("bsf %[rest], %[lowest]\n\t"
-          "btr %[lowest], %[rest]\n\t"
-          "adc $0, %[count]"
-          : [lowest] "=&r"(lowest), [rest] "+r"(rest), [count] "+r"(count)
-          :
-          : "cc");
-      return static_cast<unsigned>(lowest);
-    });
+    for (unsigned written = 0; written < kOffsetsWritten; written += 8) {
+      Eight eight;
+#pragma GCC unroll 8
+      for (unsigned i = 0; i < 8; ++i) {
+        std::uint64_t lowest;  // of 0 any index: the test of that bit of 0 then clears the carry
+        asm("bsf %[rest], %[lowest]\n\t"
+            "btr %[lowest], %[rest]\n\t"
+            "adc $0, %[count]"
+            : [lowest] "=&r"(lowest), [rest] "+r"(bits), [count] "+r"(count)
+            :
+            : "cc");
+        eight[i] = static_cast<std::uint16_t>(lowest);
+      }
+      eight += bases;
+      __builtin_memcpy(offsets + written, &eight, sizeof eight);
+      if (bits == 0) break;
+    }
     return static_cast<unsigned>(count);
   }
 };

@@ -56,8 +56,7 @@ struct NumeralLanesGeneric {
     const Lanes length = Lanes(edges >> 16) - start;
     std::uint64_t digits[4];
     for (int i = 0; i < 4; ++i) {
-      const std::size_t end = edge[2 * i + 1];
-      digits[i] = lastDigitsOfShort(onesEndingAt(batch, end), end - edge[2 * i]);
+      digits[i] = lastDigitsOfShort(batch, edge[2 * i], edge[2 * i + 1] - edge[2 * i]);
     }
     const GenericHalves first = {digits[0], digits[1]}, second = {digits[2], digits[3]};
     return {start, length, length - BitCounts::of(first, second),
