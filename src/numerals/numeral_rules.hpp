@@ -116,19 +116,34 @@ struct LaneCounts {
   Lanes longer_than_32{};
 };
 
+// The extremes of a Tally in every lane, for lanes of numerals to be compared with: a value, kept
+// while they stay, rather than worked out from the Tally for each comparison.
+template <typename Lanes>
+struct ExtremeLanes {
+  Lanes smallest;
+  Lanes largest;
+};
+
+// Returns the extremes of `tally` in lanes. Before the first numeral they are the ends of the
+// 32-bit range the wrong way round, so that every value stands out as one or the other; after it
+// both are values of 32 bits.
+template <typename Lanes>
+inline ExtremeLanes<Lanes> extremeLanesOf(const Tally& tally) {
+  const bool none_yet = tally.classified == 0;
+  return {Lanes{} + (none_yet ? INT32_MAX : static_cast<std::int32_t>(tally.smallest)),
+          Lanes{} + (none_yet ? INT32_MIN : static_cast<std::int32_t>(tally.largest))};
+}
+
 // Counts into `tally` and `lane_counts` lanes of numerals at once (GCC vectors of 32-bit integers:
 // their lengths, '0' bytes and values, none holding other bytes), as countNumeral() would one by
-// one, unless one would stand out: then it counts nothing and returns `counted` false.
-// `any_set(mask)` tells whether any lane of a mask holds.
+// one, unless one would stand out against `extremes` (extremeLanesOf() `tally`): then it counts
+// nothing and returns `counted` false. `any_set(mask)` tells whether any lane of a mask holds.
 template <typename Lanes, typename AnySet>
-[[gnu::always_inline]] inline KeptLanes<Lanes> countNumeralLanes(Tally& tally,
-                                                                 LaneCounts<Lanes>& lane_counts,
-                                                                 Lanes length, Lanes zeros,
-                                                                 Lanes value, AnySet any_set) {
-  // After the first numeral both extremes are values of 32 bits.
-  if (tally.classified == 0) return {false, Lanes{}, Lanes{}};
-  const Lanes smallest = value < static_cast<std::int32_t>(tally.smallest);
-  const Lanes largest = value > static_cast<std::int32_t>(tally.largest);
+[[gnu::always_inline]] inline KeptLanes<Lanes> countNumeralLanes(
+    Tally& tally, LaneCounts<Lanes>& lane_counts, const ExtremeLanes<Lanes>& extremes, Lanes length,
+    Lanes zeros, Lanes value, AnySet any_set) {
+  const Lanes smallest = value < extremes.smallest;
+  const Lanes largest = value > extremes.largest;
   if (any_set(smallest | largest)) return {false, Lanes{}, Lanes{}};
   const Lanes even = isEven(value);
   const Lanes divisible_by_8 = isDivisibleBy8(value);

@@ -261,6 +261,16 @@ auto laneCountsOf() {
   }
 }
 
+// The ExtremeLanes of `tally` in the lanes of `Chunks`, if it has any.
+template <typename Chunks>
+auto laneExtremesOf(const Tally& tally) {
+  if constexpr (kHasLanes<Chunks>) {
+    return extremeLanesOf<typename Chunks::Lanes>(tally);
+  } else {
+    return nullptr;
+  }
+}
+
 // Visits the `count` numerals of `batch`, whose bytes are at `text`, whose edges come from `edge`
 // on, as walkNumerals() does, looking for other bytes only when `kAnyOther`, and handing
 // visitor.visitLanes() as many at once as `Chunks` has lanes for where it can; returns the
@@ -506,6 +516,7 @@ class StretchClassifier {
         finds_(&finds),
         line_end_size_(stretch.line_end.size()),
         counts_(tally),
+        lane_extremes_(laneExtremesOf<Chunks>(tally)),
         even_(out.even),
         divisible_by_8_(out.divisible_by_8) {
     // A line end of one byte is written twice, the second time where the next line begins.
@@ -520,6 +531,7 @@ class StretchClassifier {
         countNumeral(counts_, length, zeros, other, value, [&](Standout standout) {
           note(standout,
                {true, counts_.classified, static_cast<std::size_t>(text - bytes_), length});
+          lane_extremes_ = laneExtremesOf<Chunks>(counts_);  // an extreme may have moved
         });
     // Kept or not without a branch: the tests are random on real lists.
     even_ += (length + line_end_size_) * kept.even_copies;
@@ -529,8 +541,9 @@ class StretchClassifier {
   // Numerals in lanes are counted at once, unless one would stand out; then one by one.
   template <typename Lanes>
   void visitLanes(const char* text, const NumeralLanes<Lanes>& lanes) {
-    const KeptLanes<Lanes> kept = countNumeralLanes(counts_, lane_counts_, lanes.length,
-                                                    lanes.zeros, lanes.value, Chunks::anySet);
+    const KeptLanes<Lanes> kept =
+        countNumeralLanes(counts_, lane_counts_, lane_extremes_, lanes.length, lanes.zeros,
+                          lanes.value, Chunks::anySet);
     if (!kept.counted) {
       for (std::size_t i = 0; i < kLaneCount<Lanes>; ++i) {
         visit(text + lanes.start[i], static_cast<std::size_t>(lanes.length[i]),
@@ -571,6 +584,8 @@ class StretchClassifier {
   std::size_t line_end_size_;
   Tally counts_;
   decltype(laneCountsOf<Chunks>()) lane_counts_{};
+  // Those of counts_, or looser, which can only send lanes one by one.
+  decltype(laneExtremesOf<Chunks>(Tally{})) lane_extremes_;
   char* even_;
   char* divisible_by_8_;
 };
