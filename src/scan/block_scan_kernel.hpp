@@ -299,9 +299,7 @@ template <typename Chunks, bool kAnyOther, typename Visitor>
     count %= kLanes;
     for (; edge != lanes_end; edge += 2 * kLanes) {
       const auto lanes = Chunks::numeralLanes(batch, edge);
-      if (!Chunks::anySet(lanes.length > 64)) [[likely]] {
-        visitor.visitLanes(text, lanes);
-      } else {
+      if (Chunks::anySet(lanes.length > 64) || !visitor.visitLanes(text, lanes)) [[unlikely]] {
         for (std::size_t i = 0; i < kLanes; ++i) visit_one(edge + 2 * i);
       }
     }
@@ -334,11 +332,11 @@ struct OpenNumeral {
 // Walks the numerals of bytes[0, size) in order, at most `most` (at least 1) of them, calling
 // visitor.visit(text, length, zeros, other, value) for each: its bytes [text, text + length), how
 // many are '0', whether any is neither '0' nor '1', and its value; or visitor.visitLanes(text,
-// lanes) for as many at once as the path has lanes for (kHasLanes), none holding other bytes,
-// with the bytes of the batch at `text`. The first byte begins a numeral or is whitespace. A
-// numeral that runs to `size` is visited only when `ends_at_size`. Returns the end of the numeral
-// visited last when it visited `most`, otherwise the start of the numeral left unvisited, or else
-// `size`.
+// lanes) for as many at once as the path has lanes for (kHasLanes), none holding other bytes, with
+// the bytes of the batch at `text`, which returns false, having done nothing, for them to be
+// visited one by one. The first byte begins a numeral or is whitespace. A numeral that runs to
+// `size` is visited only when `ends_at_size`. Returns the end of the numeral visited last when it
+// visited `most`, otherwise the start of the numeral left unvisited, or else `size`.
 template <typename Chunks, typename Visitor>
 [[gnu::always_inline]] inline std::size_t walkNumerals(const char* bytes, std::size_t size,
                                                        bool ends_at_size, std::uint64_t most,
@@ -538,20 +536,16 @@ class StretchClassifier {
     divisible_by_8_ += (length + line_end_size_) * kept.divisible_by_8_copies;
   }
 
-  // Numerals in lanes are counted at once, unless one would stand out; then one by one.
+  // Counts the numerals of `lanes` at once and copies their lines, unless one would stand out:
+  // then does nothing and returns false, for them to be visited one by one.
   template <typename Lanes>
-  void visitLanes(const char* text, const NumeralLanes<Lanes>& lanes) {
+  bool visitLanes(const char* text, const NumeralLanes<Lanes>& lanes) {
     const KeptLanes<Lanes> kept =
         countNumeralLanes(counts_, lane_counts_, lane_extremes_, lanes.length, lanes.zeros,
                           lanes.value, Chunks::anySet);
-    if (!kept.counted) {
-      for (std::size_t i = 0; i < kLaneCount<Lanes>; ++i) {
-        visit(text + lanes.start[i], static_cast<std::size_t>(lanes.length[i]),
-              static_cast<std::size_t>(lanes.zeros[i]), false, lanes.value[i]);
-      }
-      return;
-    }
+    if (!kept.counted) return false;
     copyLinesOfLanes<Chunks>(text, lanes, kept, line_end_, line_end_size_, even_, divisible_by_8_);
+    return true;
   }
 
   // The figures counted so far.
