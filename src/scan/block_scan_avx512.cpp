@@ -32,7 +32,7 @@ struct Avx512Chunks : NumeralLanesAvx2 {
   }
 
   // The offsets of the set bits packed together in one move, then widened to 16 bits in two.
-  static unsigned writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+  static std::size_t writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
     alignas(64) static constexpr unsigned char kOffsets[64] = {
         0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
         22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,

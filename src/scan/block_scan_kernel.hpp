@@ -111,7 +111,7 @@ struct Batch {
 struct OffsetsEightAtATime {
   // Writes the offsets of the set bits of `bits`, plus `base`, to `offsets`, and returns how many
   // there are; writes up to kOffsetsWritten entries.
-  static unsigned writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+  static std::size_t writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
     std::uint64_t rest = bits;
     for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
       for (unsigned i = 0; i < 8; ++i) {
@@ -598,7 +598,7 @@ inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& 
 
 // Returns the functions of the scan path that `Chunks` gives the figures of chunks for:
 // ChunkMasks Chunks::masks(const char* chunk), which reads 64 bytes, and
-// unsigned Chunks::writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) that
+// std::size_t Chunks::writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) that
 // works as OffsetsEightAtATime's does, which a path may take by deriving from it.
 template <typename Chunks>
 ScanFunctions scanFunctionsWith() {

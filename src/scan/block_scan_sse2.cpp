@@ -36,28 +36,36 @@ struct BitCountsSse2 {
 // a bit, counts it) and put it in a register of eight, whose base is added at once: where the
 // compiler's portable code spends three more on each, and a count of the bits by shifts.
 struct OffsetsByBitTests {
-  static unsigned writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+  static std::size_t writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
     typedef std::uint16_t Eight __attribute__((vector_size(16)));
     const Eight bases = Eight{} + static_cast<std::uint16_t>(base);
     std::uint64_t count = 0;
     for (unsigned written = 0; written < kOffsetsWritten; written += 8) {
-      Eight eight;
-#pragma GCC unroll 8
-      for (unsigned i = 0; i < 8; ++i) {
-        std::uint64_t lowest;  // of 0 any index: the test of that bit of 0 then clears the carry
-        asm("bsf %[rest], %[lowest]\n\t"
-            "btr %[lowest], %[rest]\n\t"
-            "adc $0, %[count]"
-            : [lowest] "=&r"(lowest), [rest] "+r"(bits), [count] "+r"(count)
-            :
-            : "cc");
-        eight[i] = static_cast<std::uint16_t>(lowest);
+      // The first moved in whole, which clears the rest of the register, as one put into a lane
+      // of it would leave them to clear before.
+      Eight eight = Eight(_mm_cvtsi32_si128(static_cast<int>(takeLowest(bits, count))));
+#pragma GCC unroll 7
+      for (unsigned i = 1; i < 8; ++i) {
+        eight[i] = static_cast<std::uint16_t>(takeLowest(bits, count));
       }
       eight += bases;
       __builtin_memcpy(offsets + written, &eight, sizeof eight);
       if (bits == 0) break;
     }
-    return static_cast<unsigned>(count);
+    return count;
+  }
+
+  // Returns the index of the lowest set bit of `bits` and clears it, adding 1 to `count`; for 0
+  // bits returns any index and adds nothing, as the test of any bit of 0 clears the carry.
+  static unsigned takeLowest(std::uint64_t& bits, std::uint64_t& count) {
+    std::uint64_t lowest;
+    asm("bsf %[bits], %[lowest]\n\t"
+        "btr %[lowest], %[bits]\n\t"
+        "adc $0, %[count]"
+        : [lowest] "=&r"(lowest), [bits] "+r"(bits), [count] "+r"(count)
+        :
+        : "cc");
+    return static_cast<unsigned>(lowest);
   }
 };
 #else
