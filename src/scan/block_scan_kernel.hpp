@@ -11,7 +11,8 @@
 //      most 64 bytes, all digits (longer ones, and those of a batch holding other bytes, count
 //      theirs in the masks); then the rules of countNumeral(). A path may give the same figures
 //      for several numerals at once, in lanes (NumeralLanes), which countNumeralLanes() counts
-//      together.
+//      together; lanes cut a numeral's digits from the 64 bits that begin where it begins, which
+//      takes one shift where those that end where it ends take two.
 // A numeral that goes on past its batch is carried into the next with its counts so far, so that
 // every numeral of a stretch takes this one route. Each including file gets its own copy, built
 // for its own processor features, so it uses no function of the standard library; the visits of
