@@ -116,8 +116,9 @@ struct OffsetsEightAtATime {
     std::uint64_t rest = bits;
     for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
       for (unsigned i = 0; i < 8; ++i) {
-        // The rest worked out first, so that the count can take the register of `rest`: GCC then
-        // has no false dependency of old processors' tzcnt to break with one more instruction.
+        // The rest worked out first, so that the count of trailing zeros can take the register of
+        // `rest`: GCC then has no false dependency of old processors' tzcnt to break with one
+        // more instruction.
         const std::uint64_t lowest_cleared = rest & (rest - 1);
         offsets[i] = static_cast<std::uint16_t>(base + trailingZeros(rest));
         rest = lowest_cleared;
