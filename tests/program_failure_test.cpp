@@ -248,25 +248,36 @@ TEST(ProgramFiles, TakeNothingThroughALinkAndNoSpecialBit) {
 
 // The words that start the program as another user (root's to give), or empty where this
 // process can't.
-TEST(ProgramFiles, KeepTheGroupWhenTheOwnerCantBeKept) {
+// A user's own results keep their group and mode; a result another user put in their place
+// (in a group's folder, where anyone may rename anything) lends neither.
+TEST(ProgramFiles, KeepTheGroupAndModeOfTheUsersOwnResultsAlone) {
   const std::string user_1002 = asUser(1002, "1500");
   if (user_1002.empty()) GTEST_SKIP() << "needs root and setpriv";
   ScratchFolder folder;
   ::chmod(folder.path().c_str(), 0777);
   writeFile(folder / "Dane_PR2" / "liczby.txt", listOf(1000, "10"));
-  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
-    writeFile(folder / name, "old");
-    ASSERT_EQ(::chown((folder / name).c_str(), 1001, 1500), 0);
-    ::chmod((folder / name).c_str(), 0660);
+  const struct {
+    const char* name;
+    uid_t owner;
+    unsigned mode;
+    gid_t expected_group;
+    unsigned expected_mode;
+  } cases[] = {{"przez2.txt", 1001, 0666, 1002, 0644},  // another user's, planted for its mode
+               {"przez8.txt", 1002, 0660, 1500, 0660},
+               {"maxmin.txt", 1002, 0640, 1500, 0640}};
+  for (const auto& c : cases) {
+    writeFile(folder / c.name, "old");
+    ASSERT_EQ(::chown((folder / c.name).c_str(), c.owner, 1500), 0);
+    ::chmod((folder / c.name).c_str(), c.mode);
   }
-  const Invocation run = runProgram(folder, "", "", "", user_1002);
+  const Invocation run = runProgram(folder, "", "", "", "umask 022; " + user_1002);
   EXPECT_EQ(run.status, 0) << run.err;
-  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+  for (const auto& c : cases) {
     struct stat status {};
-    ASSERT_EQ(::stat((folder / name).c_str(), &status), 0);
-    EXPECT_EQ(status.st_uid, 1002u) << name;
-    EXPECT_EQ(status.st_gid, 1500u) << name;
-    EXPECT_EQ(status.st_mode & 07777, 0660u) << name;
+    ASSERT_EQ(::stat((folder / c.name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 1002u) << c.name;
+    EXPECT_EQ(status.st_gid, c.expected_group) << c.name;
+    EXPECT_EQ(status.st_mode & 07777, c.expected_mode) << c.name;
   }
 }
 
@@ -328,8 +339,11 @@ TEST(ProgramLock, AWaitSaysSoUnlessQuietAndEndsWhenTheLockIsFree) {
   for (const bool quiet : {false, true}) {
     ScratchFolder folder;
     writeFile(folder / "list.txt", listOf(1000, "10"));
-    const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const int held =
+        ::open((folder / ".klasyfikator.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(held, F_SETLK, &lock), 0);
     const std::filesystem::path err = folder / "err";
     writeFile(err, "");  // there to be read before the program writes to it
     posix_spawn_file_actions_t actions;
@@ -340,8 +354,9 @@ TEST(ProgramLock, AWaitSaysSoUnlessQuietAndEndsWhenTheLockIsFree) {
     if (quiet) arguments.push_back("-q");
     const pid_t pid = spawnProgram(arguments, actions);
     posix_spawn_file_actions_destroy(&actions);
-    const std::string notice = "klasyfikator: waiting for another run to finish writing into " +
-                               folder.path().string() + "\n";
+    const std::string notice =
+        "klasyfikator: waiting for another run (process " + std::to_string(::getpid()) +
+        ", which holds the lock) to finish writing into " + folder.path().string() + "\n";
     // Past the second after which a waiting run speaks.
     for (int wait = 0; wait < (quiet ? 200 : 500) && readFile(err) != notice; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -250,7 +250,7 @@ TEST(FolderLocks, AreOneForEveryWayOfNamingTheFolder) {
     std::filesystem::path verbatim = L"\\\\?\\";
     verbatim += (folder / "OUT").wstring();
     const platform::Folder second(verbatim);
-    const platform::FolderLock lock(second, [&] { waited = true; });
+    const platform::FolderLock lock(second, [&](long) { waited = true; });
     locked = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

@@ -38,10 +38,12 @@ class ScratchFolder {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
-  // The names of the entries in the folder, sorted, "a/b" for those of subfolders.
+  // The names of the entries in the folder, sorted, "a/b" for those of subfolders; but for the
+  // folders' lock files, which stay there by design (their own tests look at them).
   std::string listing() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+      if (entry.path().filename() == platform::FolderLock::kLockFileName) continue;
       names.push_back(std::filesystem::relative(entry.path(), path_).generic_string());
     }
     std::sort(names.begin(), names.end());

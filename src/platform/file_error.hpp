@@ -20,5 +20,12 @@ class FileError : public std::runtime_error {
 // "FILE: reason" for the file that could not be made there.
 class FolderNotWritable : public FileError {
  public:
-  using FileError::FileError;
+  FolderNotWritable(std::string_view file, std::string_view reason)
+      : FileError(file, reason), reason_(reason) {}
+
+  // The reason alone, for telling it of another file there.
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };

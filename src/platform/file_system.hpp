@@ -29,7 +29,7 @@ class FileSystem {
 
   // Creates the file `name` in `folder`, which must not exist yet, for reading and writing bytes
   // exactly as given, readable by all (a run's record names no secret) and writable by its owner,
-  // and holds it until it is closed: meanwhile openUnlessHeld() fails on it in every process, and
+  // and holds it until it is closed: meanwhile holdUnlessHeld() fails on it in every process, and
   // the system stops holding it when this process ends, however it ends. Returns -1 on failure,
   // also when the file system can't hold files (then nothing is left behind).
   virtual Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) = 0;

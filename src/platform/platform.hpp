@@ -36,8 +36,9 @@ std::filesystem::path pathFromArgument(std::string_view argument);
 std::string pathText(const std::filesystem::path& path);
 
 // Opens the null device on each of standard input, output and error that the program was
-// started with closed, as GNU tools do, so that no file the program opens takes their place.
-// Call first thing; does nothing on Windows.
+// started with closed, as GNU tools do, so that no file the program opens takes their place;
+// output and error read-only, so that writing to them fails (EBADF) as on a closed stream. Call
+// first thing; does nothing on Windows.
 void keepStandardStreamsOpen();
 
 // Returns the descriptor of standard input, switched to reading bytes exactly as stored; -1 with
@@ -84,10 +85,15 @@ class Folder {
 #endif
 };
 
-// Opens the file `name` in `folder` for reading and holds it as FileSystem::createHeld() does,
-// unless another holds it; returns -1 on failure, with errno EBUSY when another holds it (or may:
-// when the file system can't tell).
-Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name);
+// Opens the file `name` in `folder` for reading without following a symbolic link and without
+// waiting (a named pipe opens at once); returns -1 on failure. On Windows it fails with EBUSY
+// while another holds the file (FileSystem::createHeld()).
+Descriptor openWithoutFollowing(const Folder& folder, const std::filesystem::path& name);
+
+// Holds `file`, open for reading, as FileSystem::createHeld() does, unless another holds it;
+// returns false, with errno EBUSY, when another holds it (or may: when the file system can't
+// tell). On Windows openWithoutFollowing() has held it already.
+bool holdUnlessHeld(Descriptor file);
 
 // Returns the size of `file` when it is a regular file (not a pipe, a terminal or a device).
 std::optional<std::uint64_t> regularFileSize(Descriptor file);
@@ -108,19 +114,29 @@ struct FileStatus {
   // Permission bits, with the setuid, setgid and sticky bits; on Windows 0444 for a read-only
   // file, else 0666.
   unsigned mode = 0;
-  unsigned owner = 0;
+  unsigned owner = 0;  // on Windows always 0, as currentUser()
   unsigned group = 0;
+  std::uint64_t size = 0;
 };
 
 // Returns what stands at `name` in `folder` itself: a symbolic link is not followed. Nothing
 // there is no failure.
 FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name);
 
-// Gives `file`, a new result about to replace `old`, its final permissions and owner: when `old`
-// is a regular file, its permission bits (never setuid, setgid or sticky) and its owner and
-// group, each where this process may set it; otherwise the permissions a plain create gives
-// (0666 less the umask). On Windows it is made read-only when `old` was. Returns false on
-// failure.
+// Returns what the open file `file` is, as fileStatus() does.
+FileStatus statusOf(Descriptor file);
+
+// The user this process acts for (its effective user id); 0 on Windows.
+unsigned currentUser();
+
+// Returns the login name of the user `user`, or nothing when the system doesn't know it.
+std::optional<std::string> userName(unsigned user);
+
+// Gives `file`, a new result about to replace `old`, its final permissions: when `old` is a
+// regular file of this process's own user, its permission bits (never setuid, setgid or sticky)
+// and its group where the user belongs to it; otherwise, another user's file or none, what a
+// plain create gives (0666 less the umask, read when called). On Windows it is made read-only
+// when `old` was. Returns false on failure.
 bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old);
 
 // Returns false, with errno set, when this process can't replace or remove the file `name` in
@@ -142,18 +158,24 @@ void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& na
 std::vector<std::filesystem::path> fileNames(const Folder& folder);
 
 // An exclusive lock on a folder among the processes that ask for it, held from construction,
-// which waits for it, until destruction. Advisory: other programs are not stopped.
+// which waits for it, until destruction. Advisory: other programs are not stopped. On POSIX
+// systems it is a write lock on the empty file kLockFileName in the folder, which stays there:
+// writable by those who may write in the folder, so that a user who may only read it can't hold
+// a writer up. On Windows it is a mutex of the user's session named after the folder.
 class FolderLock {
  public:
   // How long a lock is waited for before the waiter gives up.
   static constexpr std::chrono::seconds kPatience{60};
   // How long a waiter waits before it calls `on_long_wait`, once.
   static constexpr std::chrono::seconds kNoticeAfter{1};
+  static constexpr std::string_view kLockFileName = ".klasyfikator.lock";
 
-  // Takes the lock on `folder`, waiting for it. Throws FileError naming the folder when the lock
-  // can't be had at all (the system has no locks) or is held by another for kPatience. Requires
-  // that `folder` outlives this object.
-  FolderLock(const Folder& folder, const std::function<void()>& on_long_wait);
+  // Takes the lock on `folder`, waiting for it; `on_long_wait` is given the process id of the
+  // holder, or 0 where the system can't tell. Throws FolderNotWritable naming the lock file when
+  // the folder refuses it, FileError naming the folder or the lock file when the lock can't be
+  // had at all (the system has no locks, the lock file is not a plain file) or is held by another
+  // for kPatience. Requires that `folder` outlives this object.
+  FolderLock(const Folder& folder, const std::function<void(long holder)>& on_long_wait);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -162,7 +184,7 @@ class FolderLock {
 #ifdef _WIN32
   void* mutex_ = nullptr;
 #else
-  Descriptor folder_ = -1;  // the Folder's, locked
+  Descriptor file_ = -1;  // the lock file, locked
 #endif
 };
 

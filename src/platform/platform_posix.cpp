@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <libintl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -101,13 +102,15 @@ bool SystemFileSystem::syncFolder(const Folder& folder) {
   return ::fsync(FolderAccess::descriptor(folder)) == 0;
 }
 
-Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name) {
-  const Descriptor file =
-      ::openat(FolderAccess::descriptor(folder), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0) return file;
-  ::close(file);
+Descriptor openWithoutFollowing(const Folder& folder, const std::filesystem::path& name) {
+  return ::openat(FolderAccess::descriptor(folder), name.c_str(),
+                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+}
+
+bool holdUnlessHeld(Descriptor file) {
+  if (::flock(file, LOCK_EX | LOCK_NB) == 0) return true;
   errno = EBUSY;  // held, or the file system can't tell: either way not to be touched
-  return -1;
+  return false;
 }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
@@ -129,8 +132,9 @@ bool input_was_closed = false;  // set once, before anything else runs
 void keepStandardStreamsOpen() {
   for (const Descriptor stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
-    // The lowest free descriptor, which is this one.
-    if (::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY) != stream) continue;
+    // The lowest free descriptor, which is this one; read-only, so a summary written to a closed
+    // standard output fails as it should rather than vanish.
+    if (::open("/dev/null", O_RDONLY) != stream) continue;
     input_was_closed = input_was_closed || stream == STDIN_FILENO;
   }
 }
@@ -158,35 +162,61 @@ Folder::Folder(std::filesystem::path path, FileSystem& files)
 
 Folder::~Folder() { ::close(descriptor_); }
 
+namespace {
+
+FileStatus statusFrom(const struct stat& status) {
+  return {true,
+          S_ISDIR(status.st_mode),
+          S_ISREG(status.st_mode),
+          static_cast<unsigned>(status.st_mode & 07777),
+          static_cast<unsigned>(status.st_uid),
+          static_cast<unsigned>(status.st_gid),
+          static_cast<std::uint64_t>(status.st_size)};
+}
+
+mode_t plainCreateMode() {
+  const mode_t bits = ::umask(0);  // the only way to read it; set back at once
+  ::umask(bits);
+  return 0666 & ~bits;
+}
+
+}  // namespace
+
 FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
   struct stat status {};
   if (::fstatat(FolderAccess::descriptor(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
       0) {
     return {};
   }
-  return {true,
-          S_ISDIR(status.st_mode),
-          S_ISREG(status.st_mode),
-          static_cast<unsigned>(status.st_mode & 07777),
-          static_cast<unsigned>(status.st_uid),
-          static_cast<unsigned>(status.st_gid)};
+  return statusFrom(status);
+}
+
+FileStatus statusOf(Descriptor file) {
+  struct stat status {};
+  if (::fstat(file, &status) != 0) return {};
+  return statusFrom(status);
+}
+
+unsigned currentUser() { return static_cast<unsigned>(::geteuid()); }
+
+std::optional<std::string> userName(unsigned user) {
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(static_cast<uid_t>(user), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(found->pw_name);
 }
 
 bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
-  if (!old.exists || !old.is_regular) {
-    static const mode_t umask_bits = [] {
-      const mode_t bits = ::umask(0);  // the only way to read it; set back at once
-      ::umask(bits);
-      return bits;
-    }();
-    return ::fchmod(file, 0666 & ~umask_bits) == 0;
+  // Another user's file lends nothing: its mode may be what that user chose for us to write in.
+  if (!old.exists || !old.is_regular || old.owner != currentUser()) {
+    return ::fchmod(file, plainCreateMode()) == 0;
   }
-  // As `sed -i` does: the owner where allowed, else the group where allowed, then the
-  // permissions, which a change of owner may have narrowed.
-  if (::fchown(file, old.owner, old.group) != 0) {
-    if (errno != EPERM) return false;
-    if (::fchown(file, static_cast<uid_t>(-1), old.group) != 0 && errno != EPERM) return false;
-  }
+  // As `sed -i` does: the group where allowed, then the permissions.
+  if (::fchown(file, static_cast<uid_t>(-1), old.group) != 0 && errno != EPERM) return false;
   return ::fchmod(file, static_cast<mode_t>(old.mode & 0777)) == 0;
 }
 
@@ -227,30 +257,83 @@ std::vector<std::filesystem::path> fileNames(const Folder& folder) {
   return names;
 }
 
-FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_long_wait)
-    : folder_(FolderAccess::descriptor(folder)) {
+namespace {
+
+// Opens the folder's lock file for writing, making it when it isn't there: empty, writable by
+// whoever may write in the folder and in the folder's group where that can be given. Throws as
+// FolderLock's constructor does.
+Descriptor openLockFile(const Folder& folder) {
+  const Descriptor at = FolderAccess::descriptor(folder);
+  const std::filesystem::path name(FolderLock::kLockFileName);
+  const std::string shown = pathText(folder.pathOf(name));
+  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  Descriptor file = ::openat(at, name.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+  const bool made = file >= 0;
+  if (!made && errno == EEXIST) file = ::openat(at, name.c_str(), kFlags);
+  if (file < 0) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS) {
+      throw FolderNotWritable(shown, describeError(error));
+    }
+    throw FileError(shown, _("can't be locked: ") + describeError(error));
+  }
+  const FileStatus status = statusOf(file);
+  if (!status.is_regular) {
+    ::close(file);
+    throw FileError(shown, _("can't be locked: it is not a plain file; remove it"));
+  }
+  struct stat folder_status {};
+  if (made && ::fstat(at, &folder_status) == 0) {
+    // Best effort: a file system without owners (a FAT stick) keeps its own.
+    [[maybe_unused]] const int grouped =
+        ::fchown(file, static_cast<uid_t>(-1), folder_status.st_gid);
+    ::fchmod(file, 0444 | (folder_status.st_mode & 0222));
+  }
+  return file;
+}
+
+struct flock wholeFileLock(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+// Returns the process id of the one that holds `file`'s lock, or 0 when none or it can't be told.
+long holderOf(Descriptor file) {
+  struct flock lock = wholeFileLock(F_WRLCK);
+  if (::fcntl(file, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return 0;
+  return lock.l_pid > 0 ? lock.l_pid : 0;
+}
+
+}  // namespace
+
+FolderLock::FolderLock(const Folder& folder, const std::function<void(long)>& on_long_wait)
+    : file_(openLockFile(folder)) {
   const std::string name = folder.shown();
   const auto start = std::chrono::steady_clock::now();
   bool noticed = false;
-  while (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
+  for (struct flock lock = wholeFileLock(F_WRLCK); ::fcntl(file_, F_SETLK, &lock) != 0;
+       lock = wholeFileLock(F_WRLCK)) {
     const int error = errno;
     const auto waited = std::chrono::steady_clock::now() - start;
-    if ((error != EWOULDBLOCK && error != EINTR) || waited >= kPatience) {
-      throw FileError(name, error != EWOULDBLOCK && error != EINTR
-                                ? _("can't be locked: ") + describeError(error)
-                                : filled(_("another run has held its lock for %s seconds; gave "
-                                           "up"),
-                                         {std::to_string(kPatience.count())}));
+    const bool held = error == EACCES || error == EAGAIN || error == EINTR;
+    if (!held || waited >= kPatience) {
+      ::close(file_);
+      throw FileError(name, !held ? _("can't be locked: ") + describeError(error)
+                                  : filled(_("another run has held its lock for %s seconds; "
+                                             "gave up"),
+                                           {std::to_string(kPatience.count())}));
     }
     if (!noticed && waited >= kNoticeAfter) {
       noticed = true;
-      on_long_wait();
+      on_long_wait(holderOf(file_));
     }
     ::usleep(20000);
   }
 }
 
-FolderLock::~FolderLock() { ::flock(folder_, LOCK_UN); }
+FolderLock::~FolderLock() { ::close(file_); }  // which lets go of the lock
 
 void speakTheUsersLanguage() {
   std::setlocale(LC_ALL, "");

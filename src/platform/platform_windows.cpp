@@ -220,12 +220,15 @@ Descriptor SystemFileSystem::createHeld(const Folder& folder, const std::filesys
 
 bool SystemFileSystem::syncFolder(const Folder&) { return true; }
 
-Descriptor openUnlessHeld(const Folder& folder, const std::filesystem::path& name) {
-  // No retries: a record that is held belongs to a run that is still running.
+Descriptor openWithoutFollowing(const Folder& folder, const std::filesystem::path& name) {
+  // No retries: a record that is held belongs to a run that is still running. Shared with no
+  // reader, it is held once open.
   const HANDLE file = ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ, FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   return descriptorOf(file, _O_RDONLY);
 }
+
+bool holdUnlessHeld(Descriptor) { return true; }
 
 void startWriting(Descriptor) {}
 
@@ -293,8 +296,26 @@ FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
   const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const unsigned mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-  return {true, is_folder, !is_folder && !is_link, mode, 0, 0};
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  std::uint64_t size = 0;
+  if (::GetFileAttributesExW(folder.pathOf(name).c_str(), GetFileExInfoStandard, &data) != 0) {
+    size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  }
+  return {true, is_folder, !is_folder && !is_link, mode, 0, 0, size};
 }
+
+FileStatus statusOf(Descriptor file) {
+  struct _stat64 status {};
+  if (::_fstat64(file, &status) != 0) return {};
+  const bool is_folder = (status.st_mode & _S_IFDIR) != 0;
+  const bool is_regular = (status.st_mode & _S_IFREG) != 0;
+  const unsigned mode = (status.st_mode & _S_IWRITE) != 0 ? 0666 : 0444;
+  return {true, is_folder, is_regular, mode, 0, 0, static_cast<std::uint64_t>(status.st_size)};
+}
+
+unsigned currentUser() { return 0; }
+
+std::optional<std::string> userName(unsigned) { return std::nullopt; }
 
 bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
   if (!old.is_regular || (old.mode & 0200) != 0) return true;
@@ -337,7 +358,7 @@ std::vector<std::filesystem::path> fileNames(const Folder& folder) {
   return names;
 }
 
-FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_long_wait) {
+FolderLock::FolderLock(const Folder& folder, const std::function<void(long)>& on_long_wait) {
   // A mutex named after the folder's volume and number there, which every way of writing its
   // path (a drive alone, \\?\, another case, a short name, a junction) shares.
   BY_HANDLE_FILE_INFORMATION information{};
@@ -359,7 +380,7 @@ FolderLock::FolderLock(const Folder& folder, const std::function<void()>& on_lon
   const auto rest_ms = static_cast<DWORD>((kPatience - kNoticeAfter).count() * 1000);
   DWORD waited = ::WaitForSingleObject(mutex_, notice_ms);
   if (waited == WAIT_TIMEOUT) {
-    on_long_wait();
+    on_long_wait(0);
     waited = ::WaitForSingleObject(mutex_, rest_ms);
   }
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {

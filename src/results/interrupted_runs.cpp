@@ -8,64 +8,144 @@
 
 namespace {
 
-bool exists(const platform::Folder& folder, const std::filesystem::path& name) {
-  return platform::fileStatus(folder, name).exists;
+// How many warnings of files that only look like records are told one by one.
+constexpr std::size_t kMostLeftAloneTold = 10;
+
+// Whose files a step may touch: for recovery, the plain files of the user who owns the record,
+// which its run could have made, never a link, a folder or another user's file; for the run
+// itself (no owner given), whatever it moved there.
+using Owner = std::optional<unsigned>;
+
+enum class Standing { kAbsent, kTheRuns, kNotTheRuns };
+
+Standing standingOf(const platform::Folder& folder, const std::filesystem::path& name,
+                    Owner owner) {
+  const platform::FileStatus status = platform::fileStatus(folder, name);
+  if (!status.exists) return Standing::kAbsent;
+  if (!owner) return Standing::kTheRuns;
+  return status.is_regular && status.owner == *owner ? Standing::kTheRuns : Standing::kNotTheRuns;
 }
 
-// Removes `name` from `folder` when it is there; returns "; PATH could not be removed (reason)"
-// when it stays.
-std::string removeIfThere(const platform::Folder& folder, const std::filesystem::path& name) {
+// What a step of recovery left: steps that failed (for the next run to try again) and files it
+// would not touch (which no run will), each as "; ..." clauses.
+struct Left {
+  std::string failed;
+  std::string refused;
+
+  bool empty() const { return failed.empty() && refused.empty(); }
+  std::string all() const { return failed + refused; }
+  void add(const Left& more) {
+    failed += more.failed;
+    refused += more.refused;
+  }
+};
+
+Left refusal(const platform::Folder& folder, const std::filesystem::path& name) {
+  return {{},
+          filled(_("; %s is not a plain file of the run's user, so it was left alone"),
+                 {platform::pathText(folder.pathOf(name))})};
+}
+
+// Removes `name` from `folder` when it is there and the run's; says what stays.
+Left removeIfTheRuns(const platform::Folder& folder, const std::filesystem::path& name,
+                     Owner owner) {
+  switch (standingOf(folder, name, owner)) {
+    case Standing::kAbsent:
+      return {};
+    case Standing::kNotTheRuns:
+      return refusal(folder, name);
+    case Standing::kTheRuns:
+      break;
+  }
   if (platform::removeFile(folder, name) || errno == ENOENT) return {};
   const int error = errno;
-  return filled(_("; %s could not be removed (%s)"),
-                {platform::pathText(folder.pathOf(name)), platform::describeError(error)});
+  return {filled(_("; %s could not be removed (%s)"),
+                 {platform::pathText(folder.pathOf(name)), platform::describeError(error)}),
+          {}};
 }
 
 // Removes the temporary files of `results` that are there, in order, so the last result's goes
-// last; returns what removeIfThere() says of those that stay.
-std::string removeTemporaries(const platform::Folder& folder,
-                              const std::vector<RecordedResult>& results) {
-  std::string left;
-  for (const RecordedResult& names : results) left += removeIfThere(folder, names.temporary);
+// last.
+Left removeTemporaries(const platform::Folder& folder, const std::vector<RecordedResult>& results,
+                       Owner owner) {
+  Left left;
+  for (const RecordedResult& names : results)
+    left.add(removeIfTheRuns(folder, names.temporary, owner));
   return left;
 }
 
-// Returns the bytes of the open file `file` in `folder`, or nothing when they can't be read.
-std::optional<std::string> readAll(const platform::Folder& folder, platform::Descriptor file) {
-  std::string bytes;
-  char buffer[4096];
-  for (long count; (count = folder.files().readSome(file, buffer, sizeof buffer)) != 0;) {
-    if (count < 0) return std::nullopt;
-    bytes.append(buffer, static_cast<std::size_t>(count));
+// Puts the backup of one old result back in its place, unless a file not the run's is in the way.
+Left putBack(const platform::Folder& folder, const RecordedResult& names, Owner owner) {
+  switch (standingOf(folder, names.backup, owner)) {
+    case Standing::kAbsent:  // never moved aside, or put back already
+      return {};
+    case Standing::kNotTheRuns:
+      return refusal(folder, names.backup);
+    case Standing::kTheRuns:
+      break;
   }
-  return bytes;
+  if (standingOf(folder, names.result, owner) == Standing::kNotTheRuns) {
+    return refusal(folder, names.result);  // not the new result the run put there
+  }
+  if (folder.files().renameReplacing(folder, names.backup, names.result)) return {};
+  const int error = errno;
+  return {filled(_("; the old %s is kept as %s (%s)"),
+                 {platform::pathText(names.result), platform::pathText(folder.pathOf(names.backup)),
+                  platform::describeError(error)}),
+          {}};
 }
 
-// Returns the warning for a record that can't be read for the error `error`.
-std::string unreadable(const std::string& record_path, int error) {
-  return filled(_("warning: %s can't be read (%s); left alone"),
-                {record_path, platform::describeError(error)});
+Left undo(const platform::Folder& folder, const std::vector<RecordedResult>& results,
+          const std::vector<bool>& had_old, Owner owner) {
+  Left left;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const RecordedResult& names = results[i];
+    if (had_old[i]) {
+      left.add(putBack(folder, names, owner));
+    } else if (standingOf(folder, names.temporary, owner) != Standing::kTheRuns) {
+      left.add(removeIfTheRuns(folder, names.result, owner));  // it had put its new one in place
+    }
+  }
+  if (!left.empty()) return left;
+  // The last result's temporary file goes last: while it is there, a repeat undoes.
+  return removeTemporaries(folder, results, owner);
+}
+
+Left finish(const platform::Folder& folder, const std::vector<RecordedResult>& results,
+            const std::vector<bool>& had_old, Owner owner) {
+  Left left;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (had_old[i]) left.add(removeIfTheRuns(folder, results[i].backup, owner));
+  }
+  return left;
 }
 
 // How a killed run's placement is to end, as far as its record and its files tell.
 enum class Ending { kDiscard, kUndo, kFinish };
 
-Ending endingOf(const platform::Folder& folder, const RecordContents& record) {
+Ending endingOf(const platform::Folder& folder, const RecordContents& record, Owner owner) {
   if (!record.had_old) return Ending::kDiscard;  // it never began to put its results in place
-  if (record.undo || exists(folder, record.results.back().temporary)) return Ending::kUndo;
+  if (record.undo ||
+      standingOf(folder, record.results.back().temporary, owner) == Standing::kTheRuns) {
+    return Ending::kUndo;
+  }
   return Ending::kFinish;  // its last new result had gone in
 }
 
-// What ending one killed run's record came to.
+// What ending one record came to.
 struct Ended {
   std::string note;          // without the folder's name
   bool record_done = false;  // nothing it lists is left to do: the record may go
   bool blocks_placement = false;
   bool only_the_record = false;  // the note is about removing the record alone
+  bool left_alone = false;       // one of the files that only look like records
 };
 
+Ended leftAlone(std::string warning) { return {std::move(warning), false, false, false, true}; }
+
+// Ends the run whose record, of the user `owner`, holds `parsed`.
 Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
-             const std::string& record_path) {
+             const std::string& record_path, Owner owner) {
   const std::string again = _("; the next run tries again");
   if (parsed.kind == ParsedRecord::Kind::kCut) {
     return {
@@ -73,35 +153,38 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
         true, false, true};
   }
   if (parsed.kind == ParsedRecord::Kind::kForeign) {
-    return {filled(_("warning: %s is not a record this program wrote; left alone"), {record_path})};
+    return leftAlone(
+        filled(_("warning: %s is not a record this program wrote; left alone"), {record_path}));
   }
   const RecordContents& record = parsed.contents;
-  switch (endingOf(folder, record)) {
+  switch (endingOf(folder, record, owner)) {
     case Ending::kDiscard: {
-      const std::string left = removeTemporaries(folder, record.results);
+      const Left left = removeTemporaries(folder, record.results, owner);
       if (!left.empty()) {
-        return {_("warning: could not remove all the files of a run that was killed") + left +
-                again};
+        return {_("warning: could not remove all the files of a run that was killed") + left.all() +
+                    (left.failed.empty() ? "" : again),
+                left.failed.empty()};
       }
       return {_("note: removed the unfinished results of a run that was killed"), true};
     }
     case Ending::kUndo: {
-      const std::string not_back = undoPlacement(folder, record.results, *record.had_old);
-      if (!not_back.empty()) {
+      const Left left = undo(folder, record.results, *record.had_old, owner);
+      if (!left.empty()) {
         return {_("warning: could not put back all the results that a run that was killed had "
                   "replaced") +
-                    not_back + again,
-                false, true};
+                    left.all() + (left.failed.empty() ? "" : again),
+                left.failed.empty(), !left.failed.empty()};
       }
       return {_("note: put back the results that a run that was killed had begun to replace"),
               true};
     }
     case Ending::kFinish: {
-      const std::string left = finishPlacement(folder, record.results, *record.had_old);
+      const Left left = finish(folder, record.results, *record.had_old, owner);
       if (!left.empty()) {
         return {_("warning: finished putting in place the results of a run that was killed, "
                   "but") +
-                left.substr(1) + again};
+                    left.all().substr(1) + (left.failed.empty() ? "" : again),
+                left.failed.empty()};
       }
       return {_("note: finished putting in place the results of a run that was killed"), true};
     }
@@ -109,40 +192,127 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
   return {};
 }
 
+// Returns "user 1001 (ala)", or "user 1001" where the system knows no name.
+std::string userText(unsigned user) {
+  const std::optional<std::string> name = platform::userName(user);
+  return name ? filled(_("user %s (%s)"), {std::to_string(user), *name})
+              : filled(_("user %s"), {std::to_string(user)});
+}
+
+// Whether what a run of the user `owner` with `token` left may concern the results: that user
+// owns one of them, or a temporary file or a backup of the token.
+bool mayConcernTheResults(const platform::Folder& folder, std::string_view token,
+                          const std::vector<std::filesystem::path>& result_names, unsigned owner) {
+  for (const std::filesystem::path& result : result_names) {
+    for (const auto& name : {result, scratch_names::temporaryName(token, result),
+                             scratch_names::backupName(token, result)}) {
+      const platform::FileStatus status = platform::fileStatus(folder, name);
+      if (status.exists && status.owner == owner) return true;
+    }
+  }
+  return false;
+}
+
+// Judges a record that this run can't act on, of the user `owner`, for the reason `why`: it holds
+// the results back when it may concern them, and is otherwise left alone.
+Ended notActedOn(const platform::Folder& folder, std::string_view token,
+                 const std::vector<std::filesystem::path>& result_names, unsigned owner,
+                 const std::string& why) {
+  if (!mayConcernTheResults(folder, token, result_names, owner)) {
+    return leftAlone(
+        filled(_("warning: %s; it concerns no result here, so it was left alone"), {why}));
+  }
+  return {filled(_("warning: %s, and its run, killed while writing here, left files here; only "
+                   "the next run of %s into this folder can finish it"),
+                 {why, userText(owner)}),
+          false, true};
+}
+
+// Returns the bytes of the open file `file`, at most `most` of them, or nothing when they can't
+// be read.
+std::optional<std::string> readAtMost(const platform::Folder& folder, platform::Descriptor file,
+                                      std::size_t most) {
+  std::string bytes;
+  char buffer[4096];
+  while (bytes.size() <= most) {
+    const long count = folder.files().readSome(file, buffer, sizeof buffer);
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
+// Reads the record `name` of the run `token`, unless another run holds it, and ends that run;
+// nothing when there is nothing to tell.
+std::optional<Ended> endRecordedRun(const platform::Folder& folder,
+                                    const std::filesystem::path& name, const std::string& token,
+                                    const std::vector<std::filesystem::path>& result_names) {
+  const std::string record_path = platform::pathText(folder.pathOf(name));
+  const platform::FileStatus found = platform::fileStatus(folder, name);
+  if (!found.exists) return std::nullopt;
+  if (!found.is_regular) {
+    return leftAlone(filled(_("warning: %s is not a plain file; left alone"), {record_path}));
+  }
+  if (found.owner != platform::currentUser()) {
+    return notActedOn(folder, token, result_names, found.owner,
+                      filled(_("%s is the record of %s"), {record_path, userText(found.owner)}));
+  }
+  const platform::Descriptor file = platform::openWithoutFollowing(folder, name);
+  if (file < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == EBUSY) return std::nullopt;  // gone, or held on Windows
+    return notActedOn(
+        folder, token, result_names, found.owner,
+        filled(_("%s can't be read (%s)"), {record_path, platform::describeError(error)}));
+  }
+  // What was opened is judged, not what stood at the name a moment before.
+  const platform::FileStatus opened = platform::statusOf(file);
+  std::optional<Ended> ended;
+  if (!opened.is_regular || opened.owner != found.owner) {
+    ended = leftAlone(filled(_("warning: %s is not a plain file; left alone"), {record_path}));
+  } else if (opened.size > kMostRecordBytes) {
+    ended = leftAlone(filled(_("warning: %s is too large to be a record (%s bytes); left alone"),
+                             {record_path, std::to_string(opened.size)}));
+  } else {
+    const bool held = !platform::holdUnlessHeld(file);
+    const std::optional<std::string> bytes = readAtMost(folder, file, kMostRecordBytes);
+    const int read_error = errno;
+    if (!bytes) {
+      ended = notActedOn(
+          folder, token, result_names, found.owner,
+          filled(_("%s can't be read (%s)"), {record_path, platform::describeError(read_error)}));
+    } else {
+      const ParsedRecord parsed = parseRecord(*bytes, token, result_names);
+      // Under the folder's lock a running run never has a placement begun: what holds a record
+      // that says it has is not that run.
+      const bool placing = parsed.kind == ParsedRecord::Kind::kUsable && parsed.contents.had_old;
+      if (!held || placing) ended = endRun(folder, parsed, record_path, found.owner);
+    }
+  }
+  if (ended && ended->record_done && !platform::removeFile(folder, name)) {
+    const int error = errno;
+    const std::string failure =
+        filled(_("%s could not be removed (%s)"), {record_path, platform::describeError(error)});
+    ended->note = ended->only_the_record ? filled(_("warning: %s"), {failure})
+                                         : filled(_("%s; but %s"), {ended->note, failure});
+  }
+  folder.files().close(file);
+  return ended;
+}
+
 }  // namespace
 
 std::string undoPlacement(const platform::Folder& folder,
                           const std::vector<RecordedResult>& results,
                           const std::vector<bool>& had_old) {
-  std::string not_back;
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const RecordedResult& names = results[i];
-    if (had_old[i]) {
-      if (exists(folder, names.backup) &&
-          !folder.files().renameReplacing(folder, names.backup, names.result)) {
-        const int error = errno;
-        not_back += filled(
-            _("; the old %s is kept as %s (%s)"),
-            {platform::pathText(names.result), platform::pathText(folder.pathOf(names.backup)),
-             platform::describeError(error)});
-      }
-    } else if (!exists(folder, names.temporary)) {  // it had put its new result in place
-      not_back += removeIfThere(folder, names.result);
-    }
-  }
-  if (!not_back.empty()) return not_back;
-  // The last result's temporary file goes last: while it is there, a repeat undoes.
-  return removeTemporaries(folder, results);
+  return undo(folder, results, had_old, std::nullopt).all();
 }
 
 std::string finishPlacement(const platform::Folder& folder,
                             const std::vector<RecordedResult>& results,
                             const std::vector<bool>& had_old) {
-  std::string left;
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    if (had_old[i]) left += removeIfThere(folder, results[i].backup);
-  }
-  return left;
+  return finish(folder, results, had_old, std::nullopt).all();
 }
 
 Recovery recoverInterruptedRuns(const platform::Folder& folder,
@@ -150,34 +320,21 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
                                 std::string_view own_token) {
   Recovery recovery;
   const std::string shown = quotedFileName(folder.shown()) + ": ";
+  std::size_t left_alone = 0;
   for (const std::filesystem::path& name : platform::fileNames(folder)) {
     const std::optional<std::string> token = scratch_names::tokenOfRecord(platform::pathText(name));
     if (!token || *token == own_token) continue;
-    const platform::Descriptor file = platform::openUnlessHeld(folder, name);
-    const int open_error = errno;
-    const std::string record_path = platform::pathText(folder.pathOf(name));
-    if (file < 0) {
-      if (open_error != EBUSY && open_error != ENOENT) {  // held: its run still runs
-        recovery.notes.push_back(shown + unreadable(record_path, open_error));
-      }
-      continue;
-    }
-    const std::optional<std::string> bytes = readAll(folder, file);
-    const int read_error = errno;
-    const Ended ended = bytes
-                            ? endRun(folder, parseRecord(*bytes, *token, result_names), record_path)
-                            : Ended{unreadable(record_path, read_error)};
-    std::string note = ended.note;
-    if (ended.record_done && !platform::removeFile(folder, name)) {
-      const int error = errno;
-      const std::string failure =
-          filled(_("%s could not be removed (%s)"), {record_path, platform::describeError(error)});
-      note = ended.only_the_record ? filled(_("warning: %s"), {failure})
-                                   : filled(_("%s; but %s"), {note, failure});
-    }
-    folder.files().close(file);
-    recovery.notes.push_back(shown + note);
-    if (ended.blocks_placement) recovery.blocks_placement = ended.note;
+    const std::optional<Ended> ended = endRecordedRun(folder, name, *token, result_names);
+    if (!ended) continue;
+    if (ended->blocks_placement) recovery.blocks_placement = ended->note;
+    if (ended->left_alone && ++left_alone > kMostLeftAloneTold) continue;
+    recovery.notes.push_back(shown + ended->note);
+  }
+  if (left_alone > kMostLeftAloneTold) {
+    recovery.notes.push_back(shown +
+                             countOf(N_("warning: %s more file named as a record was left alone"),
+                                     N_("warning: %s more files named as records were left alone"),
+                                     left_alone - kMostLeftAloneTold));
   }
   return recovery;
 }

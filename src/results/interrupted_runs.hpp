@@ -32,8 +32,9 @@ std::string finishPlacement(const platform::Folder& folder,
 struct Recovery {
   // One line for each record found: "FOLDER: note: ..." or "FOLDER: warning: ...".
   std::vector<std::string> notes;
-  // Set when the old results of a killed run could not all be put back: no new set may go in
-  // on top of them. Says what is where.
+  // Set when the old results of a killed run could not all be put back, or when a record that
+  // can't be acted on may concern the results: no new set may go in on top of them. Says what
+  // is where.
   std::optional<std::string> blocks_placement;
 };
 
@@ -41,9 +42,15 @@ struct Recovery {
 // `own_token`), and for each finishes or undoes what it lists, as far as it had come, of the
 // results `result_names`: a run cut short before its placement leaves the results as they
 // were; one killed while putting them in place is undone before its last new result went in,
-// and finished after. Touches no file that such a record doesn't list, and leaves alone a record
-// that lists any other name than scratch_names gives. Removes each record once it is done with
-// it. Requires that the caller holds the folder's lock and defers interruption.
+// and finished after. A record with its placement begun is ended even when something holds it:
+// no running run has one while the caller holds the lock. Acts only on records of this process's
+// user that are plain files of a record's size, and only on the plain files of that user that
+// they list: touches no other file, and leaves alone a record that lists any other name than
+// scratch_names gives, with a warning (the first few told, then how many more). Another user's
+// record, or one that can't be read, is left alone, and blocks placement when what its run left
+// may concern the results (that user owns one of them, or a temporary file or backup of its
+// token). Removes each record once it is done with it. Requires that the caller holds the
+// folder's lock and defers interruption.
 Recovery recoverInterruptedRuns(const platform::Folder& folder,
                                 const std::vector<std::filesystem::path>& result_names,
                                 std::string_view own_token);

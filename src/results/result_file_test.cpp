@@ -86,34 +86,48 @@ TEST(ResultFile, GetsThePermissionsOfAPlainCreateWhenNew) {
   EXPECT_EQ(modeOf(folder / "out.txt"), 0640u);
 }
 
-TEST(ResultFile, KeepsThePermissionsAndOwnerOfTheResultItReplacesButNoSpecialBit) {
+// Returns the mode and owner of the result that replaces "out.txt" when it is `old_mode`'s and
+// `old_owner`'s, under the umask 022.
+struct stat replacedUnder(unsigned old_mode, uid_t old_owner) {
+  ScratchFolder folder;
+  writeFile(folder / "out.txt", "old");
+  EXPECT_EQ(::chown((folder / "out.txt").c_str(), old_owner, old_owner), 0);
+  EXPECT_EQ(::chmod((folder / "out.txt").c_str(), old_mode), 0);  // after chown, which clears some
+  const mode_t old_mask = ::umask(022);
+  {
+    const platform::Folder open_folder(folder.path());
+    ResultSet set(open_folder, {"out.txt"}, true, nullptr);
+    set.file(0).write("new");
+    set.place();
+  }
+  ::umask(old_mask);
+  EXPECT_EQ(readFile(folder / "out.txt"), "new");
+  struct stat status {};
+  EXPECT_EQ(::stat((folder / "out.txt").c_str(), &status), 0);
+  return status;
+}
+
+TEST(ResultFile, KeepsThePermissionsOfTheUsersOwnResultItReplacesButNoSpecialBit) {
   const struct {
     unsigned old_mode, new_mode;
   } cases[] = {{0600, 0600},  {0751, 0751},  {04755, 0755},
                {02750, 0750}, {01644, 0644}, {07777, 0777}};
   for (const auto& c : cases) {
-    ScratchFolder folder;
-    writeFile(folder / "out.txt", "old");
-    ASSERT_EQ(::chmod((folder / "out.txt").c_str(), c.old_mode), 0);
-    const bool may_give_away = ::geteuid() == 0;  // tests run as root where they can
-    if (may_give_away) {
-      ASSERT_EQ(::chown((folder / "out.txt").c_str(), 4321, 4322), 0);
-      ASSERT_EQ(::chmod((folder / "out.txt").c_str(), c.old_mode), 0);  // chown clears some
-    }
-    {
-      const platform::Folder open_folder(folder.path());
-      ResultSet set(open_folder, {"out.txt"}, true, nullptr);
-      set.file(0).write("new");
-      set.place();
-    }
-    EXPECT_EQ(readFile(folder / "out.txt"), "new");
-    EXPECT_EQ(modeOf(folder / "out.txt"), c.new_mode) << std::oct << c.old_mode;
-    if (may_give_away) {
-      struct stat status {};
-      ASSERT_EQ(::stat((folder / "out.txt").c_str(), &status), 0);
-      EXPECT_EQ(status.st_uid, 4321u);
-      EXPECT_EQ(status.st_gid, 4322u);
-    }
+    const struct stat status = replacedUnder(c.old_mode, ::geteuid());
+    EXPECT_EQ(status.st_mode & 07777, c.new_mode) << std::oct << c.old_mode;
+    EXPECT_EQ(status.st_uid, ::geteuid());
+  }
+}
+
+// Another user's file may have been put there for its mode: the new result is the user's own,
+// as a plain create makes it.
+TEST(ResultFile, TakesNeitherModeNorOwnerFromAnotherUsersResult) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a file away";
+  for (const unsigned old_mode : {0666u, 0600u, 0777u}) {
+    const struct stat status = replacedUnder(old_mode, 4321);
+    EXPECT_EQ(status.st_mode & 07777, 0644u) << std::oct << old_mode;
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(status.st_gid, ::getegid());
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
+
+#include "platform/file_error.hpp"
 
 #include "results/interrupt_cleanup.hpp"
 #include "results/interrupted_runs.hpp"
@@ -11,17 +14,38 @@
 namespace {
 
 // Returns what a lock on `folder` calls when it keeps the run waiting: it tells so on `*notices`,
-// unless that is null.
-std::function<void()> sayWeWait(const platform::Folder& folder, std::ostream* notices) {
-  return [&folder, notices] {
+// unless that is null, naming the process that holds the lock where it is known.
+std::function<void(long)> sayWeWait(const platform::Folder& folder, std::ostream* notices) {
+  return [&folder, notices](long holder) {
     if (notices == nullptr) return;
+    const std::string shown = quotedFileName(folder.shown());
     *notices << "klasyfikator: "
-             << filled(_("waiting for another run to finish writing into %s"),
-                       {quotedFileName(folder.shown())})
+             << (holder > 0
+                     ? filled(_("waiting for another run (process %s, which holds the "
+                                "lock) to finish writing into %s"),
+                              {std::to_string(holder), shown})
+                     : filled(_("waiting for another run to finish writing into %s"), {shown}))
              << '\n'
              << std::flush;
   };
 }
+
+// The lock on `folder`, for a run that is to write the results `names` there: a folder that
+// refuses the lock file refuses the results, and is told as the first result's failure.
+class LockForResults {
+ public:
+  LockForResults(const platform::Folder& folder, const std::vector<std::filesystem::path>& names,
+                 std::ostream* notices) {
+    try {
+      lock_.emplace(folder, sayWeWait(folder, notices));
+    } catch (const FolderNotWritable& refused) {
+      throw FolderNotWritable(platform::pathText(folder.pathOf(names.front())), refused.reason());
+    }
+  }
+
+ private:
+  std::optional<platform::FolderLock> lock_;
+};
 
 // Writes each of `notes` on `*notices`, unless that is null.
 void tellNotes(const std::vector<std::string>& notes, std::ostream* notices) {
@@ -36,7 +60,7 @@ ResultSet::ResultSet(const platform::Folder& folder,
                      std::ostream* notices)
     : folder_(folder), names_(names), sync_(sync), notices_(notices) {
   {
-    const platform::FolderLock lock(folder_, sayWeWait(folder_, notices_));
+    const LockForResults lock(folder_, names_, notices_);
     record_.emplace(folder_, names_, sync_);
   }
   for (const RecordedResult& recorded : record_->results()) {
@@ -48,7 +72,7 @@ ResultSet::~ResultSet() = default;
 
 void ResultSet::place() {
   for (auto& file : files_) file->close(sync_);
-  const platform::FolderLock lock(folder_, sayWeWait(folder_, notices_));
+  const LockForResults lock(folder_, names_, notices_);
   const interrupt_cleanup::Deferral deferral;
   const Recovery recovery = recoverInterruptedRuns(folder_, names_, record_->token());
   tellNotes(recovery.notes, notices_);
@@ -123,7 +147,12 @@ void ResultSet::failAndUndo(const std::string& shown, const std::string& what, i
 
 void recoverFolder(const platform::Folder& folder, const std::vector<std::filesystem::path>& names,
                    std::ostream* notices) {
-  const platform::FolderLock lock(folder, sayWeWait(folder, notices));
+  std::optional<LockForResults> lock;
+  try {
+    lock.emplace(folder, names, notices);
+  } catch (const FolderNotWritable&) {
+    return;  // nothing can be mended there; the run tells why when it writes its own
+  }
   const interrupt_cleanup::Deferral deferral;
   tellNotes(recoverInterruptedRuns(folder, names, "").notes, notices);
 }

@@ -64,7 +64,7 @@ std::optional<std::vector<RecordedResult>> listedResults(
     std::string_view header, std::string_view token,
     const std::vector<std::filesystem::path>& result_names) {
   const std::vector<std::string_view> fields = split(header, '\t');
-  if (fields.front() != kHeader || fields.size() % 3 != 1) return std::nullopt;
+  if (fields.front() != kHeader || fields.size() < 4 || fields.size() % 3 != 1) return std::nullopt;
   std::vector<RecordedResult> results;
   for (std::size_t i = 1; i < fields.size(); i += 3) {
     const std::filesystem::path result(fields[i]);
@@ -72,7 +72,9 @@ std::optional<std::vector<RecordedResult>> listedResults(
                             scratch_names::backupName(token, result)};
     bool known = false;
     for (const auto& name : result_names) known = known || name == result;
-    if (!known || fields[i + 1] != expected.temporary.string() ||
+    bool repeated = false;
+    for (const auto& earlier : results) repeated = repeated || earlier.result == result;
+    if (!known || repeated || fields[i + 1] != expected.temporary.string() ||
         fields[i + 2] != expected.backup.string()) {
       return std::nullopt;
     }

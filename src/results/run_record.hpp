@@ -11,6 +11,7 @@
 // whole.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct RecordedResult {
 
   bool operator==(const RecordedResult&) const = default;
 };
+
+// The most bytes a record is read for: a run writes a few hundred; a larger file is no record.
+inline constexpr std::uint64_t kMostRecordBytes = 64 * 1024;
 
 // What a record says.
 struct RecordContents {
@@ -58,8 +62,9 @@ std::string recordLine(std::string_view payload);
 // Returns the first line of a record for the results `results`.
 std::string recordHeader(const std::vector<RecordedResult>& results);
 
-// Reads the bytes of the record of the run `token`; usable only when every name it lists is the
-// one scratch_names gives that token for a result among `result_names`.
+// Reads the bytes of the record of the run `token`; usable only when it lists at least one
+// result, each at most once and each among `result_names`, with the names scratch_names gives
+// that token for it.
 ParsedRecord parseRecord(std::string_view bytes, std::string_view token,
                          const std::vector<std::filesystem::path>& result_names);
 

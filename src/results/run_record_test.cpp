@@ -117,6 +117,16 @@ TEST(RunRecord, SaysHowFarThePlacementCame) {
   EXPECT_TRUE(parsed.contents.undo);
 }
 
+// Whether another than the caller holds the file `name` in `folder`; it is held by the caller
+// for the moment of the call when it isn't.
+bool heldByAnother(const platform::Folder& folder, const std::filesystem::path& name) {
+  const platform::Descriptor file = platform::openWithoutFollowing(folder, name);
+  if (file < 0) return errno == EBUSY;
+  const bool held = !platform::holdUnlessHeld(file);
+  folder.files().close(file);
+  return held;
+}
+
 TEST(RunRecord, IsHeldWhileItsRunRunsAndLeftForTheNextRunWhenAsked) {
   ScratchFolder scratch;
   const platform::Folder folder(scratch.path());
@@ -124,12 +134,9 @@ TEST(RunRecord, IsHeldWhileItsRunRunsAndLeftForTheNextRunWhenAsked) {
   {
     RunRecord record(folder, kResults, false);
     name = scratch_names::recordName(record.token());
-    EXPECT_EQ(platform::openUnlessHeld(folder, name), -1);
-    EXPECT_EQ(errno, EBUSY);
+    EXPECT_TRUE(heldByAnother(folder, name));
     record.leaveForTheNextRun();
-    const platform::Descriptor free = platform::openUnlessHeld(folder, name);
-    EXPECT_GE(free, 0);
-    folder.files().close(free);
+    EXPECT_FALSE(heldByAnother(folder, name));
   }
   EXPECT_EQ(scratch.listing(), name.string() + " ");
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -158,6 +159,8 @@ int Program::classifyAndReport(const CommandLine& command) {
     tellOfAListNotOpened(failure, command);
   } catch (const FolderNotWritable& failure) {
     tellOfAFolderNotWritable(failure, command);
+  } catch (const std::bad_alloc&) {
+    at_.errors << "klasyfikator: " << _("memory exhausted") << '\n';
   } catch (const std::exception& error) {
     at_.errors << "klasyfikator: " << error.what() << '\n';
   }
