@@ -259,8 +259,9 @@ std::vector<std::filesystem::path> fileNames(const Folder& folder) {
 
 namespace {
 
-// Opens the folder's lock file for writing, making it when it isn't there: empty, writable by
-// whoever may write in the folder and in the folder's group where that can be given. Throws as
+// Opens the folder's lock file for writing, making it when it isn't there: empty, readable and
+// writable by whoever may write in the folder and by no one else (a read lock would hold a
+// writer up too), in the folder's group where that can be given. Throws as
 // FolderLock's constructor does.
 Descriptor openLockFile(const Folder& folder) {
   const Descriptor at = FolderAccess::descriptor(folder);
@@ -287,7 +288,8 @@ Descriptor openLockFile(const Folder& folder) {
     // Best effort: a file system without owners (a FAT stick) keeps its own.
     [[maybe_unused]] const int grouped =
         ::fchown(file, static_cast<uid_t>(-1), folder_status.st_gid);
-    ::fchmod(file, 0444 | (folder_status.st_mode & 0222));
+    const mode_t writers = folder_status.st_mode & 0222;
+    ::fchmod(file, writers | writers << 1);  // read and written by them alone
   }
   return file;
 }

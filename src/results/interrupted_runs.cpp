@@ -225,7 +225,7 @@ Ended notActedOn(const platform::Folder& folder, std::string_view token,
   return {filled(_("warning: %s, and its run, killed while writing here, left files here; only "
                    "the next run of %s into this folder can finish it"),
                  {why, userText(owner)}),
-          false, true};
+          false, true, false, true};
 }
 
 // Returns the bytes of the open file `file`, at most `most` of them, or nothing when they can't
@@ -327,14 +327,19 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
     const std::optional<Ended> ended = endRecordedRun(folder, name, *token, result_names);
     if (!ended) continue;
     if (ended->blocks_placement) recovery.blocks_placement = ended->note;
-    if (ended->left_alone && ++left_alone > kMostLeftAloneTold) continue;
-    recovery.notes.push_back(shown + ended->note);
+    if (!ended->left_alone) {
+      recovery.notes.push_back(shown + ended->note);
+    } else if (ended->blocks_placement) {
+      recovery.left_alone.insert(recovery.left_alone.begin(), shown + ended->note);
+    } else if (++left_alone <= kMostLeftAloneTold) {
+      recovery.left_alone.push_back(shown + ended->note);
+    }
   }
   if (left_alone > kMostLeftAloneTold) {
-    recovery.notes.push_back(shown +
-                             countOf(N_("warning: %s more file named as a record was left alone"),
-                                     N_("warning: %s more files named as records were left alone"),
-                                     left_alone - kMostLeftAloneTold));
+    recovery.left_alone.push_back(
+        shown + countOf(N_("warning: %s more file named as a record was left alone"),
+                        N_("warning: %s more files named as records were left alone"),
+                        left_alone - kMostLeftAloneTold));
   }
   return recovery;
 }

@@ -30,8 +30,11 @@ std::string finishPlacement(const platform::Folder& folder,
 
 // What the next run found of killed runs' records in a folder, and did.
 struct Recovery {
-  // One line for each record found: "FOLDER: note: ..." or "FOLDER: warning: ...".
+  // One line for each record acted on: "FOLDER: note: ..." or "FOLDER: warning: ...".
   std::vector<std::string> notes;
+  // One line for each record left alone, "FOLDER: warning: ...": those that hold placement
+  // back, then the first few others and how many more.
+  std::vector<std::string> left_alone;
   // Set when the old results of a killed run could not all be put back, or when a record that
   // can't be acted on may concern the results: no new set may go in on top of them. Says what
   // is where.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -157,10 +159,73 @@ TEST(RecoverInterruptedRuns, TouchesNoFileItsRecordsDontList) {
                                   recordLine("placing\t1"));
   const std::string before = folder.listing();
   const Recovery recovery = recoverInterruptedRuns(platform::Folder(folder.path()), kResults, "");
-  ASSERT_EQ(recovery.notes.size(), 1u);
-  EXPECT_NE(recovery.notes[0].find("left alone"), std::string::npos) << recovery.notes[0];
+  EXPECT_TRUE(recovery.notes.empty());
+  ASSERT_EQ(recovery.left_alone.size(), 1u);
+  EXPECT_NE(recovery.left_alone[0].find("left alone"), std::string::npos) << recovery.left_alone[0];
   EXPECT_EQ(folder.listing(), before);
   for (const std::string& name : theirs) EXPECT_EQ(readFile(folder / name), "mine") << name;
+}
+
+// What a record names is checked before it is touched: only a plain file of the record's owner
+// is renamed into a result's place or removed; a record that isn't one is never followed.
+TEST(RecoverInterruptedRuns, NeverFollowsARecordOrAFileItNamesThatIsNotWhatItsRunMade) {
+  const auto link = [](const ScratchFolder& folder, const std::string& name) {
+    std::filesystem::create_symlink("/etc/passwd", folder / nameOf(name));
+  };
+  const auto subfolder = [](const ScratchFolder& folder, const std::string& name) {
+    std::filesystem::create_directory(folder / nameOf(name));
+  };
+  const struct {
+    std::string what;
+    std::string record;  // as recordOf() takes it, or the bytes themselves after "bytes:"
+    std::function<void(const ScratchFolder&)> plant;
+    std::string note;
+    std::string listing;  // after a, b, which are "old"
+  } cases[] = {
+      {"a link as a backup", "placing 11",
+       [&](const ScratchFolder& folder) { link(folder, "a.old"); },
+       "is not a plain file of the run's user, so it was left alone", nameOf("a.old") + " "},
+      {"a folder as a backup", "placing 11",
+       [&](const ScratchFolder& folder) { subfolder(folder, "b.old"); },
+       "is not a plain file of the run's user, so it was left alone", nameOf("b.old") + " "},
+      {"a link as the record", "", [&](const ScratchFolder& folder) { link(folder, "record"); },
+       "is not a plain file", nameOf("record") + " "},
+      {"a record naming no result",
+       "bytes:" + recordHeader({}) + recordLine("placing\t"),
+       {},
+       "is not a record this program wrote",
+       nameOf("record") + " "},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    writeFile(folder / "a", "old");
+    writeFile(folder / "b", "old");
+    if (c.record.starts_with("bytes:")) {
+      writeFile(folder / nameOf("record"), c.record.substr(6));
+    } else if (!c.record.empty()) {
+      writeFile(folder / nameOf("record"), recordOf(c.record));
+    }
+    if (c.plant) c.plant(folder);
+    const platform::Folder open_folder(folder.path());
+    const Recovery recovery = recoverInterruptedRuns(open_folder, kResults, "");
+    std::string told;
+    for (const auto& note : recovery.notes) told += note + "\n";
+    for (const auto& note : recovery.left_alone) told += note + "\n";
+    EXPECT_NE(told.find(c.note), std::string::npos) << c.what << ": " << told;
+    EXPECT_FALSE(recovery.blocks_placement) << c.what;
+    EXPECT_EQ(readFile(folder / "a"), "old") << c.what;
+    EXPECT_EQ(readFile(folder / "b"), "old") << c.what;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string listing;
+    for (const auto& name : names) listing += name + " ";
+    EXPECT_EQ(listing, c.listing + "a b ") << c.what;
+    // Nothing more to say the next time, or the same again: never a run locked out.
+    EXPECT_FALSE(recoverInterruptedRuns(open_folder, kResults, "").blocks_placement) << c.what;
+  }
 }
 
 TEST(RecoverInterruptedRuns, LeavesTheRecordsOfRunsThatStillRun) {

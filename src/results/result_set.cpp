@@ -74,6 +74,7 @@ void ResultSet::place() {
   for (auto& file : files_) file->close(sync_);
   const LockForResults lock(folder_, names_, notices_);
   const interrupt_cleanup::Deferral deferral;
+  // What it leaves alone was told when the run began.
   const Recovery recovery = recoverInterruptedRuns(folder_, names_, record_->token());
   tellNotes(recovery.notes, notices_);
   if (recovery.blocks_placement) {
@@ -154,5 +155,7 @@ void recoverFolder(const platform::Folder& folder, const std::vector<std::filesy
     return;  // nothing can be mended there; the run tells why when it writes its own
   }
   const interrupt_cleanup::Deferral deferral;
-  tellNotes(recoverInterruptedRuns(folder, names, "").notes, notices);
+  const Recovery recovery = recoverInterruptedRuns(folder, names, "");
+  tellNotes(recovery.notes, notices);
+  tellNotes(recovery.left_alone, notices);
 }

@@ -63,6 +63,16 @@ TEST(RunRecord, ReadsWhatEachStageWrote) {
        ParsedRecord::Kind::kForeign,
        {},
        false},
+      {"no result named",
+       recordHeader({}) + recordLine("placing\t"),
+       ParsedRecord::Kind::kForeign,
+       {},
+       false},
+      {"a result named twice",
+       recordHeader({recorded()[0], recorded()[0]}) + recordLine("placing\t11"),
+       ParsedRecord::Kind::kForeign,
+       {},
+       false},
       {"a user's file as a backup",
        recordHeader({{"a.txt", scratch_names::temporaryName(kToken, "a.txt"), "a.txt.bak"}}),
        ParsedRecord::Kind::kForeign,
@@ -77,6 +87,13 @@ TEST(RunRecord, ReadsWhatEachStageWrote) {
     EXPECT_EQ(parsed.contents.had_old, c.had_old) << c.what;
     EXPECT_EQ(parsed.contents.undo, c.undo) << c.what;
   }
+}
+
+// Records written by any build of the program, on any processor, are read by every other: the
+// CRC-32 is zlib's, whose check value for "123456789" is 0xcbf43926.
+TEST(RunRecord, EachLineEndsInTheStandardCrc32) {
+  EXPECT_EQ(recordLine("123456789"), "123456789\tcbf43926\n");
+  EXPECT_EQ(recordLine(""), "\t00000000\n");
 }
 
 TEST(RunRecord, ARecordCutAnywhereSaysNoMoreThanItsWholeLines) {
