@@ -184,7 +184,8 @@ TEST(SharedFolders, ARecordAnotherUserPlantedChangesNoResultOfTheVictims) {
   NEEDS_TWO_USERS();
   ScratchFolder folder;
   const std::filesystem::path shared = stickyFolderOfVictim(folder);
-  writeFile(recordIn(shared), recordWith({"placing\t111", "undo"}));
+  // As though the results had been new ones that its run put in place.
+  writeFile(recordIn(shared), recordWith({"placing\t000", "undo"}));
   giveTo(recordIn(shared), 1001, 1001);
   const Invocation failing = runProgram(folder, "nie_ma.txt -o shared", "", "", victim);
   EXPECT_EQ(failing.status, 1);
@@ -329,18 +330,21 @@ TEST(SharedFolders, AUserWhoMayOnlyReadTheFolderCantHoldAWriterUp) {
   ::chmod(out.c_str(), 0755);
   const Invocation first = runProgram(folder, "-n 2 list.txt -o out", "", "", victim);
   ASSERT_EQ(first.status, 0) << first.err;
+  {
+    const Background reader(other + "flock -x " + out.string() + " sh -c 'touch " +
+                            (signsIn(folder) / "holding").string() + "; sleep 60'");
+    waitUntilThere(signsIn(folder) / "holding");
+    const Invocation run =
+        runProgram(folder, "-n 2 list.txt -o out", "", "", "timeout 20 " + victim);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
   const std::filesystem::path lock = out / ".klasyfikator.lock";
   struct stat status {};
   ASSERT_EQ(::lstat(lock.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u);  // the folder's writers alone
   EXPECT_EQ(status.st_size, 0);
   EXPECT_NE(std::system((other + "sh -c 'exec 3<" + lock.string() + "' 2>/dev/null").c_str()), 0);
-  const Background reader(other + "flock -x " + out.string() + " sh -c 'touch " +
-                          (signsIn(folder) / "holding").string() + "; sleep 60'");
-  waitUntilThere(signsIn(folder) / "holding");
-  const Invocation run = runProgram(folder, "-n 2 list.txt -o out", "", "", "timeout 20 " + victim);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
 }
 
 // Many files named as records, none a record of the victim's: a few warnings, then a count.

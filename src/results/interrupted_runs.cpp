@@ -336,10 +336,10 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
     }
   }
   if (left_alone > kMostLeftAloneTold) {
-    recovery.left_alone.push_back(
-        shown + countOf(N_("warning: %s more file named as a record was left alone"),
-                        N_("warning: %s more files named as records were left alone"),
-                        left_alone - kMostLeftAloneTold));
+    recovery.left_alone.push_back(shown +
+                                  countOf("warning: %s more file named as a record was left alone",
+                                          "warning: %s more files named as records were left alone",
+                                          left_alone - kMostLeftAloneTold));
   }
   return recovery;
 }
