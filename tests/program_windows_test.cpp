@@ -244,7 +244,7 @@ TEST(FolderLocks, AreOneForEveryWayOfNamingTheFolder) {
   std::filesystem::create_directory(folder / "out");
   const platform::Folder first(folder / "out");
   std::optional<platform::FolderLock> held;
-  held.emplace(first, [] {});
+  held.emplace(first, [](long) {});
   std::atomic<bool> waited{false}, locked{false};
   std::thread other([&] {
     std::filesystem::path verbatim = L"\\\\?\\";
