@@ -43,7 +43,7 @@ class IoFailures : public ::testing::Test {
     calls_made_ = 0;
     failing_call_ = n;
     try {
-      runClassification(settings(), nullptr, files_);
+      runClassification(settings(), nullptr, nullptr, files_);
     } catch (const FileError& error) {
       return error.what();
     }

@@ -134,8 +134,10 @@ int Program::classifyAndReport(const CommandLine& command) {
     settings.scan_path =
         chooseScanPath(at_.scan_asked ? std::optional<std::string>(at_.scan_asked) : std::nullopt,
                        featuresOfThisProcessor());
-    const Classification result = runClassification(
-        settings, at_.errors_to_terminal && !settings.quiet ? &at_.errors : nullptr);
+    const Classification result =
+        runClassification(settings, settings.quiet ? nullptr : &at_.errors,
+                          at_.errors_to_terminal && !settings.quiet ? &at_.errors : nullptr,
+                          at_.files != nullptr ? *at_.files : platform::systemFileSystem());
     if (!settings.quiet) {
       printLines(
           runNotices(result, list, settings.limit, command.limit_is_default, settings.letters));

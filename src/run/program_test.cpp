@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 
+#include "results/scratch_names.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -19,10 +21,12 @@ struct ProgramInFolder {
   int status;
 
   ProgramInFolder(const ScratchFolder& folder, const std::vector<std::string>& arguments,
-                  const platform::ConsoleFacts& console) {
+                  const platform::ConsoleFacts& console, platform::FileSystem* files = nullptr) {
     const auto started_in = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    status = runProgram(arguments, {input, output, errors, console});
+    ProgramSurroundings surroundings{input, output, errors, console};
+    surroundings.files = files;
+    status = runProgram(arguments, surroundings);
     std::filesystem::current_path(started_in);
   }
 };
@@ -100,6 +104,36 @@ TEST(ProgramFromAConsole, KeepsItsNamesAsGivenAndDoesntWait) {
   ProgramInFolder found(folder, {"-a", "lista.txt.txt"}, kFromAConsole);
   EXPECT_EQ(found.status, 0);
   EXPECT_EQ(found.output.str() + found.errors.str(), "");
+}
+
+// Every note and warning goes where the program is told to write them, in the order of events:
+// a double-clicked window's report depends on it.
+TEST(ProgramFromAConsole, TellsEveryNoteOnItsOwnErrorStream) {
+  ScratchFolder folder;
+  writeFile(folder / "lista.txt", "1\n");
+  writeFile(folder / scratch_names::recordName("00000000000dead0").string(), "klasyf");
+  ProgramInFolder run(folder, {"lista.txt"}, kFromAConsole);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors.str(),
+            "klasyfikator: .: note: removed .klasyfikator-00000000000dead0.record, left by a run "
+            "killed before it wrote anything\n"
+            "klasyfikator: lista.txt: warning: found 1 of the 1000 numerals expected; --all "
+            "classifies every numeral, -n N sets how many\n");
+}
+
+// Memory runs out in a call that a test can make throw as a system out of memory would.
+TEST(ProgramFromAConsole, TellsOfMemoryRunningOutInItsOwnWords) {
+  struct WithoutMemory final : platform::FileSystemWrapper {
+    WithoutMemory() : FileSystemWrapper(platform::systemFileSystem()) {}
+    platform::Descriptor openForReading(const std::filesystem::path&) override {
+      throw std::bad_alloc();
+    }
+  } files;
+  ScratchFolder folder;
+  writeFile(folder / "lista.txt", "1\n");
+  ProgramInFolder run(folder, {"lista.txt"}, kFromAConsole, &files);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors.str(), "klasyfikator: memory exhausted\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "run/run.hpp"
 
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,11 +46,10 @@ void requireStrictlyValid(const Classification& result, const RunSettings& setti
 
 }  // namespace
 
-Classification runClassification(const RunSettings& settings, std::ostream* progress_to,
-                                 platform::FileSystem& files) {
+Classification runClassification(const RunSettings& settings, std::ostream* notices,
+                                 std::ostream* progress_to, platform::FileSystem& files) {
   // Every result is made and put in place in this folder, even should it be renamed meanwhile.
   const platform::Folder folder(settings.output_folder, files);
-  std::ostream* const notices = settings.quiet ? nullptr : &std::cerr;
   // Cleans up after killed runs first, even should this one fail on its list.
   recoverFolder(folder, kResultNames, notices);
   InputFile list(settings.input, files);

@@ -34,7 +34,10 @@ class StrictRefusal : public FileError {
 // written; StrictRefusal when `settings.strict` is set and the list holds a byte other than a
 // binary digit or fewer numerals than the limit; no result file is changed then (unless, after a
 // failure to put one in place, putting back those replaced before it failed too).
-// While it classifies, a long run shows a ProgressLine on `progress_to` (null: none). Its files are
-// opened, written and renamed by `files`.
-Classification runClassification(const RunSettings& settings, std::ostream* progress_to = nullptr,
+// Notes and warnings of what it found and did in the output folder (killed runs' files, a wait
+// for the folder's lock) are told on `notices` (null: none). While it classifies, a long run
+// shows a ProgressLine on `progress_to` (null: none). Its files are opened, written and renamed by
+// `files`.
+Classification runClassification(const RunSettings& settings, std::ostream* notices = nullptr,
+                                 std::ostream* progress_to = nullptr,
                                  platform::FileSystem& files = platform::systemFileSystem());
