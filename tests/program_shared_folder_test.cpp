@@ -126,11 +126,12 @@ std::string namesIn(const std::filesystem::path& folder) {
 }
 
 // The shell's words that give the program memory for itself, not for 3 GB; and time enough.
-// (AddressSanitizer reserves far more address space than the program uses.)
+// (AddressSanitizer and an emulator reserve far more address space than the program uses.)
 #ifdef __SANITIZE_ADDRESS__
 const std::string kMemoryForTheProgram = "timeout 20 ";
 #else
-const std::string kMemoryForTheProgram = "ulimit -v 400000; timeout 20 ";
+const std::string kMemoryForTheProgram =
+    testing_support::kEmulator.empty() ? "ulimit -v 400000; timeout 20 " : "timeout 20 ";
 #endif
 
 // A folder in `folder` where the users' background processes leave their signs.
@@ -197,6 +198,17 @@ TEST(SharedFolders, ARecordAnotherUserPlantedChangesNoResultOfTheVictims) {
                          " is the record of user 1001; it concerns no result here, so it was "
                          "left alone\n");
   for (const auto& name : kResultNames) EXPECT_EQ(ownerOf(shared / name), 1002u) << name;
+}
+
+// A user the system knows by name is named.
+TEST(SharedFolders, AnotherUsersRecordNamesThatUser) {
+  NEEDS_TWO_USERS();
+  ScratchFolder folder;
+  const std::filesystem::path shared = stickyFolderOfVictim(folder);
+  writeFile(recordIn(shared), recordWith({}));  // root's
+  const Invocation run = runProgram(folder, "-n 2 list.txt -o shared", "", "", victim);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find(" is the record of user 0 (root);"), std::string::npos) << run.err;
 }
 
 // The same record with backups that the other user made: they never become the victim's

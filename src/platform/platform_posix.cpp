@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <libintl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -200,14 +200,19 @@ FileStatus statusOf(Descriptor file) {
 unsigned currentUser() { return static_cast<unsigned>(::geteuid()); }
 
 std::optional<std::string> userName(unsigned user) {
-  std::vector<char> buffer(16384);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(static_cast<uid_t>(user), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-      found == nullptr) {
-    return std::nullopt;
+  // Read from /etc/passwd itself: the C library's lookups need its shared modules at run time,
+  // which a program linked statically may not find.
+  std::ifstream users("/etc/passwd");
+  for (std::string line; std::getline(users, line);) {
+    const std::size_t name_end = line.find(':');
+    const std::size_t uid_start = line.find(':', name_end + 1);
+    if (name_end == std::string::npos || uid_start == std::string::npos) continue;
+    const std::size_t uid_end = line.find(':', uid_start + 1);
+    if (line.substr(uid_start + 1, uid_end - uid_start - 1) == std::to_string(user)) {
+      return line.substr(0, name_end);
+    }
   }
-  return std::string(found->pw_name);
+  return std::nullopt;
 }
 
 bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
