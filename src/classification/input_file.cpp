@@ -32,8 +32,11 @@ InputFile::~InputFile() {
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t capacity) {
+  // A terminal gives more after a Ctrl-D; the first end is the list's, as cat takes it.
+  if (ended_) return 0;
   const long count = files_.readSome(file_, buffer, capacity);
   if (count < 0) throw FileError(name_, platform::describeError(errno));
+  ended_ = count == 0;
   bytes_read_ += static_cast<std::uint64_t>(count);
   return static_cast<std::size_t>(count);
 }

@@ -47,6 +47,7 @@ class InputFile final : public ByteSource {
   // The name to show in messages: listName() of the path.
   const std::string& name() const { return name_; }
 
+  // Reads as ByteSource does; once the file has ended, never asks it again.
   std::size_t read(char* buffer, std::size_t capacity) override;
 
   // How many bytes read() has given so far.
@@ -60,5 +61,6 @@ class InputFile final : public ByteSource {
   std::string name_;
   platform::Descriptor file_;
   bool owned_;
+  bool ended_ = false;
   std::uint64_t bytes_read_ = 0;
 };
