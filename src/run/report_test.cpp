@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "test_support.hpp"
+#include "text/message_catalogue.hpp"
+#include "text/translation.hpp"
 
 namespace {
 
@@ -99,6 +104,19 @@ TEST(RunNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
     result.first_other_bytes = c.others;
     EXPECT_EQ(runNotices(result, c.list, 400, false), c.notices);
     EXPECT_EQ(otherByteNotices(result, c.list), c.notices);
+  }
+}
+
+TEST(OtherByteReason, NamesTheNumeralByItsOrdinal) {
+  const std::map<std::uint64_t, std::string> cases = {
+      {1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},
+      {10, "10th"},   {11, "11th"},   {12, "12th"},   {13, "13th"},
+      {21, "21st"},   {22, "22nd"},   {23, "23rd"},   {101, "101st"},
+      {111, "111th"}, {112, "112th"}, {113, "113th"}, {1000001, "1000001st"}};
+  for (const auto& [number, ordinal] : cases) {
+    const OtherByte other{"x", number - 1, {1, 1}};
+    EXPECT_EQ(otherByteReason(other), "the " + ordinal + " numeral (position " +
+                                          std::to_string(number - 1) + ") holds 'x'");
   }
 }
 
@@ -207,3 +225,28 @@ TEST(SummaryJson, ShortensOnlyANumeralLongerThanItsBoundAndSaysSo) {
 }
 
 }  // namespace
+
+#ifdef KLASYFIKATOR_POLISH_CATALOGUE
+namespace {
+
+// The summary's figures line up in any language: its labels are padded by characters, not bytes.
+TEST(Summary, AlignsItsFiguresByCharactersInPolish) {
+  const MessageCatalogue catalogue(testing_support::readFile(KLASYFIKATOR_POLISH_CATALOGUE));
+  useCatalogue(&catalogue);
+  const std::string text = summary(sampleResult());
+  useCatalogue(nullptr);
+  bool has_polish_letters = false;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    if (line.starts_with("  ")) continue;  // a numeral's line
+    std::size_t characters = 0;
+    for (const char byte : line) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    has_polish_letters = has_polish_letters || characters != line.size();
+    EXPECT_EQ(characters, 52u) << line;
+  }
+  EXPECT_TRUE(has_polish_letters) << text;
+}
+
+}  // namespace
+#endif

@@ -117,6 +117,7 @@ TEST(QuotedFileName, QuotesOnlyNamesWithControlCharacters) {
       {"\tx", "$'\\t''x'"},
       {"it's\r", "'it'\\''s'$'\\r'"},
       {"\x1b[2J", "$'\\033''[2J'"},
+      {"\a\b\v\f", "$'\\a'$'\\b'$'\\v'$'\\f'"},
   };
   for (const auto& c : cases) EXPECT_EQ(quotedFileName(c.name), c.shown) << c.shown;
 }

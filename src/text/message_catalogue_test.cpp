@@ -78,23 +78,11 @@ TEST(MessageCatalogue, ChoosesPolishPluralFormsByTheNumbersLastDigits) {
       {{"", kPolishHeader}, {"%s numeral\0%s numerals"s, "%s liczba\0%s liczby\0%s liczb"s}});
   const MessageCatalogue catalogue(mo);
   const std::map<std::uint64_t, std::string> cases = {
-      {0, "liczb"},
-      {1, "liczba"},
-      {2, "liczby"},
-      {4, "liczby"},
-      {5, "liczb"},
-      {11, "liczb"},
-      {12, "liczb"},
-      {14, "liczb"},
-      {21, "liczb"},
-      {22, "liczby"},
-      {104, "liczby"},
-      {112, "liczb"},
-      {1000, "liczb"},
-      {1001, "liczb"},
-      {1002, "liczby"},
-      {4294967298u, "liczb"},
-      {4294967302u, "liczby"},
+      {0, "liczb"},        {1, "liczba"},          {2, "liczby"},           {4, "liczby"},
+      {5, "liczb"},        {11, "liczb"},          {12, "liczb"},           {14, "liczb"},
+      {21, "liczb"},       {22, "liczby"},         {104, "liczby"},         {112, "liczb"},
+      {1000, "liczb"},     {1001, "liczb"},        {1002, "liczby"},        {1000001, "liczb"},
+      {1000002, "liczby"}, {4294967298u, "liczb"}, {4294967302u, "liczby"},
   };
   for (const auto& [count, form] : cases) {
     EXPECT_EQ(catalogue.findPlural("%s numeral", "%s numerals", count), "%s " + form) << count;

@@ -25,6 +25,7 @@ TEST(Filled, PutsTheValuesWhereThePatternSays) {
 TEST(CountOf, GivesTheEnglishFormsWithoutACatalogue) {
   EXPECT_EQ(countOf("%s numeral", "%s numerals", 1), "1 numeral");
   EXPECT_EQ(countOf("%s numeral", "%s numerals", 0), "0 numerals");
+  EXPECT_EQ(countOf("%s numeral", "%s numerals", 1000001), "1000001 numerals");
   EXPECT_EQ(countOf("%s numeral", "%s numerals", 18446744073709551615u),
             "18446744073709551615 numerals");
 }
