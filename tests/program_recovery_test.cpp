@@ -84,10 +84,10 @@ TEST(ProgramKills, AKillAtAnyCallLeavesOneWholeSetAndNoLaterSuccessIsUndone) {
   const struct {
     const char* call;
     const char* options;
-  } calls[] = {
-      {"openat", ""},      {"write", ""},    {"close", ""},           {"flock", ""},
-      {"renameat", ""},    {"unlinkat", ""}, {"renameat", "--sync "}, {"fdatasync", "--sync "},
-      {"fsync", "--sync "}};
+  } calls[] = {{"openat", ""},      {"write", ""},           {"close", ""},
+               {"flock", ""},       {"fcntl", ""},           {"renameat", ""},
+               {"unlinkat", ""},    {"renameat", "--sync "}, {"fdatasync", "--sync "},
+               {"fsync", "--sync "}};
   for (const bool with_old_set : {true, false}) {
     const std::string before = with_old_set ? kOldSet : kNoSet;
     for (const auto& [call, options] : calls) {
@@ -119,6 +119,34 @@ TEST(ProgramKills, AKillAtAnyCallLeavesOneWholeSetAndNoLaterSuccessIsUndone) {
   EXPECT_GT(undone, 0);    // and some before
   std::cout << killed << " runs killed; the next run finished " << finished
             << " placements and undid " << undone << "\n";
+}
+
+// A backup that can't be removed once the new results are in is said, with who removes it; the
+// next run removes it and says what it found.
+TEST(ProgramFailures, ABackupThatCantBeRemovedIsToldAndTheNextRunRemovesIt) {
+  if (!have("strace -V")) GTEST_SKIP() << "needs strace";
+  ScratchFolder folder;
+  prepare(folder, true);
+  const Invocation run =
+      runProgram(folder, "-n 2 success.txt", "", "", atCall("unlinkat", "error=EBUSY", 1));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(setIn(folder.path()), kSuccessSet);
+  EXPECT_NE(run.err.find("warning: the results are in place, but an old result's backup is "
+                         "left; .klasyfikator-"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(".przez2.txt.old could not be removed (Device or resource busy); the "
+                         "next run into this folder removes it\n"),
+            std::string::npos)
+      << run.err;
+  const Invocation next = runProgram(folder, "-i missing.txt");
+  EXPECT_NE(next.err.find("note: removed the old results' backups that an earlier run could not "
+                          "remove\n"),
+            std::string::npos)
+      << next.err;
+  EXPECT_EQ(next.err.find("killed"), std::string::npos) << next.err;
+  EXPECT_EQ(setIn(folder.path()), kSuccessSet);
+  EXPECT_EQ(folder.listing(), listingWith(kSuccessSet));
 }
 
 TEST(ProgramKills, ARunKilledAsItPlacesWhileAnEarlierOneWaitsLeavesTheEarlierSuccessStanding) {

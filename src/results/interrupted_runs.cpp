@@ -120,11 +120,13 @@ Left finish(const platform::Folder& folder, const std::vector<RecordedResult>& r
   return left;
 }
 
-// How a killed run's placement is to end, as far as its record and its files tell.
-enum class Ending { kDiscard, kUndo, kFinish };
+// How a run's placement is to end, as far as its record and its files tell (the table of states
+// in run_record.hpp).
+enum class Ending { kDiscard, kUndo, kFinish, kRemoveBackups };
 
 Ending endingOf(const platform::Folder& folder, const RecordContents& record, Owner owner) {
   if (!record.had_old) return Ending::kDiscard;  // it never began to put its results in place
+  if (record.placed) return Ending::kRemoveBackups;
   if (record.undo ||
       standingOf(folder, record.results.back().temporary, owner) == Standing::kTheRuns) {
     return Ending::kUndo;
@@ -187,6 +189,17 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
                 left.failed.empty()};
       }
       return {_("note: finished putting in place the results of a run that was killed"), true};
+    }
+    case Ending::kRemoveBackups: {
+      const Left left = finish(folder, record.results, *record.had_old, owner);
+      if (!left.empty()) {
+        return {_("warning: could not remove all the old results' backups that an earlier run "
+                  "left") +
+                    left.all() + (left.failed.empty() ? "" : again),
+                left.failed.empty()};
+      }
+      return {_("note: removed the old results' backups that an earlier run could not remove"),
+              true};
     }
   }
   return {};

@@ -42,6 +42,7 @@ std::string recordOf(const std::string& stage) {
   if (stage == "header") return record;
   if (stage.starts_with("placing")) record += recordLine("placing\t" + stage.substr(8, 2));
   if (stage.ends_with("undo")) record += recordLine("undo");
+  if (stage.ends_with("placed")) record += recordLine("placed");
   return record;
 }
 
@@ -134,6 +135,9 @@ TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResu
        {{"record", "placing 00"}, {"a", "new"}, {"b", "new"}},
        new_set},
       {"an empty folder's undo cut short", {{"record", "placing 00 undo"}, {"b", "new"}}, none},
+      {"in place, a backup left",
+       {{"record", "placing 11 placed"}, {"a", "new"}, {"b.old", "old"}, {"b", "new"}},
+       {"new", "new", "removed the old results' backups that an earlier run could not remove"}},
       {"b new, a old, a in",
        {{"record", "placing 10"}, {"a.old", "old"}, {"a", "new"}, {"b.new", "new"}},
        {"old", "-", "put back"}},

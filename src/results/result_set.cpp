@@ -102,8 +102,17 @@ void ResultSet::place() {
   }
   for (auto& file : files_) file->markPlaced();
   if (const std::string left = finishPlacement(folder_, recorded, had_old); !left.empty()) {
-    // On Windows: an old result held open by another program. The next run removes it.
+    // An old result held open by another program on Windows, a failing disk: the results are
+    // in, and the next run removes what is left.
+    record_->recordPlaced();  // else the next run finds its last temporary file gone: as good
     record_->leaveForTheNextRun();
+    if (notices_ != nullptr) {
+      *notices_ << "klasyfikator: " << quotedFileName(folder_.shown()) << ": "
+                << filled(_("warning: the results are in place, but an old result's backup is "
+                            "left%s; the next run into this folder removes it"),
+                          {left})
+                << '\n';
+    }
   }
   record_.reset();
 }

@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kHeader = "klasyfikator record 1";
 constexpr std::string_view kPlacing = "placing";
 constexpr std::string_view kUndo = "undo";
+constexpr std::string_view kPlaced = "placed";
 constexpr std::size_t kChecksumDigits = 8;
 
 // The CRC-32 of zlib and PNG (reflected polynomial 0xEDB88320), bit by bit: records are short.
@@ -125,6 +126,7 @@ ParsedRecord parseRecord(std::string_view bytes, std::string_view token,
   RecordContents contents{std::move(*results), {}, false};
   if (lines.size() > 1) contents.had_old = hadOld(lines[1], contents.results.size());
   contents.undo = contents.had_old && lines.size() > 2 && lines[2] == kUndo;
+  contents.placed = contents.had_old && lines.size() > 2 && lines[2] == kPlaced;
   return {ParsedRecord::Kind::kUsable, std::move(contents)};
 }
 
@@ -179,6 +181,8 @@ void RunRecord::recordPlacing(const std::vector<bool>& had_old) {
 }
 
 bool RunRecord::recordUndo() { return append(recordLine(kUndo)); }
+
+bool RunRecord::recordPlaced() { return append(recordLine(kPlaced)); }
 
 void RunRecord::leaveForTheNextRun() {
   registration_.reset();

@@ -7,8 +7,25 @@
 //   klasyfikator record 1 <TAB> RESULT <TAB> TEMPORARY <TAB> BACKUP ...   (one triple a result)
 //   placing <TAB> 101          (before the first rename: which results had an old version)
 //   undo                       (before the live run puts the old results back)
+//   placed                     (all new results in, but some backups could not be removed)
 // Only a whole first line makes a record usable; reading stops at the first line that isn't
 // whole.
+//
+// What a record's state says is on the disk, and what the next run does (interrupted_runs.cpp):
+//   state       on the disk, beside the results               the next run          its note
+//   (cut)       nothing else                                  removes the record    killed before
+//                                                                                   it wrote
+//   header      some temporary files                          removes them, the     removed the
+//                                                             last result's last    unfinished
+//   placing     backups, some new results, the last           undoes while the      put back, or
+//               result's temporary file unless all are in    last temporary file   finished
+//                                                             is there, else ends   putting in
+//                                                             as "placed"           place
+//   undo        as "placing"                                  undoes                put back
+//   placed      backups the run could not remove              removes them          removed the
+//                                                                                   backups
+// Its run writes each line before the step it names, and removes the record only once nothing
+// it lists is left to do.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +55,8 @@ struct RecordContents {
   std::vector<RecordedResult> results;
   // Set once the placement has begun: for each result, whether there was an old one to keep.
   std::optional<std::vector<bool>> had_old;
-  bool undo = false;  // the run began to put the old results back
+  bool undo = false;    // the run began to put the old results back
+  bool placed = false;  // every new result was in, but some backups could not be removed
 
   bool operator==(const RecordContents&) const = default;
 };
@@ -94,6 +112,10 @@ class RunRecord {
 
   // Records that the old results are being put back; returns false, with errno set, on failure.
   bool recordUndo();
+
+  // Records that every new result is in place, before the record is left for the next run to
+  // remove the backups that could not be; returns false, with errno set, on failure.
+  bool recordPlaced();
 
   // Stops holding the record and leaves it in the folder, for the next run to finish or undo
   // what it lists; it is then no longer removed on an interruption or at destruction.

@@ -46,6 +46,11 @@ TEST(RunRecord, ReadsWhatEachStageWrote) {
       {"undoing", header + placing + undo, ParsedRecord::Kind::kUsable, std::vector{true, false},
        true},
       {"an undo without a placing", header + undo, ParsedRecord::Kind::kUsable, {}, false},
+      {"a bad line before a good one",
+       header + changed + undo,
+       ParsedRecord::Kind::kUsable,
+       {},
+       false},
       {"a placing for three results",
        header + recordLine("placing\t101"),
        ParsedRecord::Kind::kUsable,
@@ -132,6 +137,21 @@ TEST(RunRecord, SaysHowFarThePlacementCame) {
   const ParsedRecord parsed = parseRecord(bytes, record.token(), kResults);
   EXPECT_EQ(parsed.contents.had_old, (std::vector{false, true}));
   EXPECT_TRUE(parsed.contents.undo);
+}
+
+TEST(RunRecord, SaysWhenAllItsResultsAreInButBackupsAreLeft) {
+  ScratchFolder scratch;
+  const platform::Folder folder(scratch.path());
+  RunRecord record(folder, kResults, false);
+  record.recordPlacing({true, true});
+  EXPECT_TRUE(record.recordPlaced());
+  record.leaveForTheNextRun();
+  const std::string bytes = readFile(scratch / scratch_names::recordName(record.token()).string());
+  EXPECT_EQ(bytes,
+            recordHeader(record.results()) + recordLine("placing\t11") + recordLine("placed"));
+  const ParsedRecord parsed = parseRecord(bytes, record.token(), kResults);
+  EXPECT_TRUE(parsed.contents.placed);
+  EXPECT_FALSE(parsed.contents.undo);
 }
 
 // Whether another than the caller holds the file `name` in `folder`; it is held by the caller
