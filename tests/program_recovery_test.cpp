@@ -400,7 +400,9 @@ TEST(ProgramFolders, ResultsAreReplacedOnAnExfatStick) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"maxmin.txt", "przez2.txt", "przez8.txt"}));
+  // The folder's lock file stays, as on any file system.
+  EXPECT_EQ(names, (std::vector<std::string>{".klasyfikator.lock", "maxmin.txt", "przez2.txt",
+                                             "przez8.txt"}));
 }
 
 TEST(ProgramFiles, TheFolderOwnerReplacesResultsAnotherUserWrote) {
