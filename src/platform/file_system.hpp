@@ -1,11 +1,14 @@
-// The file calls of a run that can fail, as one interface: the system's own (systemFileSystem(),
-// defined once per platform), and for tests a FileSystemWrapper that makes some of them fail.
-// Every call that can fail reports it by its result and leaves the reason in errno.
+// The calls on files and folders that a run makes, as one interface: the system's own
+// (systemFileSystem(), defined once per platform), and for tests a FileSystemWrapper that makes
+// some of them fail. Every call that can fail reports it by its result and leaves the reason in
+// errno.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +16,19 @@ namespace platform {
 using Descriptor = int;
 
 class Folder;  // platform.hpp
+
+// What stands at a path.
+struct FileStatus {
+  bool exists = false;
+  bool is_folder = false;
+  bool is_regular = false;  // a plain file, not a folder, a symbolic link or a device
+  // Permission bits, with the setuid, setgid and sticky bits; on Windows 0444 for a read-only
+  // file, else 0666.
+  unsigned mode = 0;
+  unsigned owner = 0;  // on Windows always 0, as currentUser()
+  unsigned group = 0;
+  std::uint64_t size = 0;
+};
 
 class FileSystem {
  public:
@@ -61,6 +77,62 @@ class FileSystem {
   // nothing where folders can't be synced.
   virtual bool syncFolder(const Folder& folder) = 0;
 
+  // Removes the file `name` from `folder`; returns false on failure. On Windows it tries again
+  // for about a second while the file is in use by another program, then fails with EBUSY; and a
+  // read-only file is removed as any other.
+  virtual bool removeFile(const Folder& folder, const std::filesystem::path& name) = 0;
+
+  // Returns what stands at `name` in `folder` itself: a symbolic link is not followed. Nothing
+  // there, or a status that can't be had, is no failure: it is told as nothing there.
+  virtual FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) = 0;
+
+  // Returns what the open file `file` is, as fileStatus() does.
+  virtual FileStatus statusOf(Descriptor file) = 0;
+
+  // Returns the names of the entries in `folder`, in no order; none when it can't be read.
+  virtual std::vector<std::filesystem::path> fileNames(const Folder& folder) = 0;
+
+  // Opens the file `name` in `folder` for reading without following a symbolic link and without
+  // waiting (a named pipe opens at once); returns -1 on failure. On Windows it fails with EBUSY
+  // while another holds the file (createHeld()).
+  virtual Descriptor openWithoutFollowing(const Folder& folder,
+                                          const std::filesystem::path& name) = 0;
+
+  // Holds `file`, open for reading, as createHeld() does, unless another holds it; returns false,
+  // with errno EBUSY, when another holds it (or may: when the file system can't tell). On Windows
+  // openWithoutFollowing() has held it already.
+  virtual bool holdUnlessHeld(Descriptor file) = 0;
+
+  // Gives `file`, a new result about to replace `old`, its final permissions: when `old` is a
+  // regular file of this process's own user, its permission bits (never setuid, setgid or
+  // sticky) and its group where the user belongs to it; otherwise, another user's file or none,
+  // what a plain create gives (0666 less the umask, read when called). On Windows it is made
+  // read-only when `old` was. Returns false on failure.
+  virtual bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) = 0;
+
+  // Returns false, with errno set, when this process can't replace or remove the file `name` in
+  // `folder`, whose status is `file`: EPERM when the folder's sticky bit keeps it from doing so
+  // (POSIX), EBUSY when another program holds the file open and forbids that (Windows). Other
+  // failures are left to the calls that replace it.
+  virtual bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name,
+                            const FileStatus& file) = 0;
+
+  // Asks the system to begin writing what `file` holds to its disk, without waiting for it, as
+  // ext4 does by itself for a file renamed over another (a result now takes a name that its old
+  // version has just left). Does nothing where the system has no such call; never fails.
+  virtual void startWriting(Descriptor file) = 0;
+
+  // A folder's lock, held: a descriptor, or on Windows a handle.
+  using LockHandle = std::intptr_t;
+
+  // Takes the lock on `folder` that FolderLock (platform.hpp) describes, waiting for it, and
+  // returns it; throws as FolderLock's constructor does.
+  virtual LockHandle lockFolder(const Folder& folder,
+                                const std::function<void(long holder)>& on_long_wait) = 0;
+
+  // Lets go of a lock that lockFolder() returned.
+  virtual void unlockFolder(LockHandle lock) = 0;
+
   // The most bytes a read or a write takes at once: what every platform's call accepts.
   static constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
 };
@@ -100,6 +172,34 @@ class FileSystemWrapper : public FileSystem {
     return target_.renameReplacing(folder, from, to);
   }
   bool syncFolder(const Folder& folder) override { return target_.syncFolder(folder); }
+  bool removeFile(const Folder& folder, const std::filesystem::path& name) override {
+    return target_.removeFile(folder, name);
+  }
+  FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) override {
+    return target_.fileStatus(folder, name);
+  }
+  FileStatus statusOf(Descriptor file) override { return target_.statusOf(file); }
+  std::vector<std::filesystem::path> fileNames(const Folder& folder) override {
+    return target_.fileNames(folder);
+  }
+  Descriptor openWithoutFollowing(const Folder& folder,
+                                  const std::filesystem::path& name) override {
+    return target_.openWithoutFollowing(folder, name);
+  }
+  bool holdUnlessHeld(Descriptor file) override { return target_.holdUnlessHeld(file); }
+  bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) override {
+    return target_.giveFinalModeAndOwner(file, old);
+  }
+  bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name,
+                    const FileStatus& file) override {
+    return target_.mayReplaceIn(folder, name, file);
+  }
+  void startWriting(Descriptor file) override { target_.startWriting(file); }
+  LockHandle lockFolder(const Folder& folder,
+                        const std::function<void(long holder)>& on_long_wait) override {
+    return target_.lockFolder(folder, on_long_wait);
+  }
+  void unlockFolder(LockHandle lock) override { target_.unlockFolder(lock); }
 
  private:
   FileSystem& target_;

@@ -1,6 +1,6 @@
 // The operating-system calls that the program makes, so that what differs between POSIX systems
-// and Windows stays in this one unit; those on files that a test may want to fail are
-// FileSystem's (file_system.hpp). Paths are opened by their native names: bytes on POSIX
+// and Windows stays in this one unit; those on files and folders, which a test may want to fail,
+// are FileSystem's (file_system.hpp). Paths are opened by their native names: bytes on POSIX
 // systems, UTF-16 on Windows. Every call that can fail reports it by its result and leaves the
 // reason in errno.
 #pragma once
@@ -85,46 +85,11 @@ class Folder {
 #endif
 };
 
-// Opens the file `name` in `folder` for reading without following a symbolic link and without
-// waiting (a named pipe opens at once); returns -1 on failure. On Windows it fails with EBUSY
-// while another holds the file (FileSystem::createHeld()).
-Descriptor openWithoutFollowing(const Folder& folder, const std::filesystem::path& name);
-
-// Holds `file`, open for reading, as FileSystem::createHeld() does, unless another holds it;
-// returns false, with errno EBUSY, when another holds it (or may: when the file system can't
-// tell). On Windows openWithoutFollowing() has held it already.
-bool holdUnlessHeld(Descriptor file);
-
 // Returns the size of `file` when it is a regular file (not a pipe, a terminal or a device).
 std::optional<std::uint64_t> regularFileSize(Descriptor file);
 
 // Returns whether standard error goes to a terminal (on Windows, a console).
 bool standardErrorIsTerminal();
-
-// Asks the system to begin writing what `file` holds to its disk, without waiting for it, as ext4
-// does by itself for a file renamed over another (a result now takes a name that its old
-// version has just left). Does nothing where the system has no such call; never fails.
-void startWriting(Descriptor file);
-
-// What stands at a path.
-struct FileStatus {
-  bool exists = false;
-  bool is_folder = false;
-  bool is_regular = false;  // a plain file, not a folder, a symbolic link or a device
-  // Permission bits, with the setuid, setgid and sticky bits; on Windows 0444 for a read-only
-  // file, else 0666.
-  unsigned mode = 0;
-  unsigned owner = 0;  // on Windows always 0, as currentUser()
-  unsigned group = 0;
-  std::uint64_t size = 0;
-};
-
-// Returns what stands at `name` in `folder` itself: a symbolic link is not followed. Nothing
-// there is no failure.
-FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name);
-
-// Returns what the open file `file` is, as fileStatus() does.
-FileStatus statusOf(Descriptor file);
 
 // The user this process acts for (its effective user id); 0 on Windows.
 unsigned currentUser();
@@ -132,30 +97,9 @@ unsigned currentUser();
 // Returns the login name of the user `user`, or nothing when the system doesn't know it.
 std::optional<std::string> userName(unsigned user);
 
-// Gives `file`, a new result about to replace `old`, its final permissions: when `old` is a
-// regular file of this process's own user, its permission bits (never setuid, setgid or sticky)
-// and its group where the user belongs to it; otherwise, another user's file or none, what a
-// plain create gives (0666 less the umask, read when called). On Windows it is made read-only
-// when `old` was. Returns false on failure.
-bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old);
-
-// Returns false, with errno set, when this process can't replace or remove the file `name` in
-// `folder`, whose status is `file`: EPERM when the folder's sticky bit keeps it from doing so
-// (POSIX), EBUSY when another program holds the file open and forbids that (Windows). Other
-// failures are left to the calls that replace it.
-bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name, const FileStatus& file);
-
-// Removes the file `name` from `folder`; returns false on failure. On Windows it tries again for
-// about a second while the file is in use by another program, then fails with EBUSY; and a
-// read-only file is removed as any other.
-bool removeFile(const Folder& folder, const std::filesystem::path& name);
-
-// Removes the file `name` from `folder` as removeFile() does: safe in a signal handler on POSIX
-// systems.
+// Removes the file `name` from `folder` as FileSystem::removeFile() does, with the system's own
+// calls: safe in a signal handler on POSIX systems.
 void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept;
-
-// Returns the names of the entries in `folder`, in no order; none when it can't be read.
-std::vector<std::filesystem::path> fileNames(const Folder& folder);
 
 // An exclusive lock on a folder among the processes that ask for it, held from construction,
 // which waits for it, until destruction. Advisory: other programs are not stopped. On POSIX
@@ -175,17 +119,15 @@ class FolderLock {
   // the folder refuses it, FileError naming the folder or the lock file when the lock can't be
   // had at all (the system has no locks, the lock file is not a plain file) or is held by another
   // for kPatience. Requires that `folder` outlives this object.
-  FolderLock(const Folder& folder, const std::function<void(long holder)>& on_long_wait);
-  ~FolderLock();
+  FolderLock(const Folder& folder, const std::function<void(long holder)>& on_long_wait)
+      : files_(folder.files()), lock_(files_.lockFolder(folder, on_long_wait)) {}
+  ~FolderLock() { files_.unlockFolder(lock_); }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
  private:
-#ifdef _WIN32
-  void* mutex_ = nullptr;
-#else
-  Descriptor file_ = -1;  // the lock file, locked
-#endif
+  FileSystem& files_;
+  FileSystem::LockHandle lock_;
 };
 
 // Makes the program's messages and the system's reasons come in the user's language: the locale

@@ -74,7 +74,7 @@ bool SystemFileSystem::syncFile(Descriptor file) {
 
 bool SystemFileSystem::close(Descriptor file) { return ::close(file) == 0; }
 
-void startWriting([[maybe_unused]] Descriptor file) {
+void SystemFileSystem::startWriting([[maybe_unused]] Descriptor file) {
 #ifdef __linux__
   ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
@@ -102,12 +102,13 @@ bool SystemFileSystem::syncFolder(const Folder& folder) {
   return ::fsync(FolderAccess::descriptor(folder)) == 0;
 }
 
-Descriptor openWithoutFollowing(const Folder& folder, const std::filesystem::path& name) {
+Descriptor SystemFileSystem::openWithoutFollowing(const Folder& folder,
+                                                  const std::filesystem::path& name) {
   return ::openat(FolderAccess::descriptor(folder), name.c_str(),
                   O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
 }
 
-bool holdUnlessHeld(Descriptor file) {
+bool SystemFileSystem::holdUnlessHeld(Descriptor file) {
   if (::flock(file, LOCK_EX | LOCK_NB) == 0) return true;
   errno = EBUSY;  // held, or the file system can't tell: either way not to be touched
   return false;
@@ -182,7 +183,7 @@ mode_t plainCreateMode() {
 
 }  // namespace
 
-FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
+FileStatus SystemFileSystem::fileStatus(const Folder& folder, const std::filesystem::path& name) {
   struct stat status {};
   if (::fstatat(FolderAccess::descriptor(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
       0) {
@@ -191,7 +192,7 @@ FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
   return statusFrom(status);
 }
 
-FileStatus statusOf(Descriptor file) {
+FileStatus SystemFileSystem::statusOf(Descriptor file) {
   struct stat status {};
   if (::fstat(file, &status) != 0) return {};
   return statusFrom(status);
@@ -215,7 +216,7 @@ std::optional<std::string> userName(unsigned user) {
   return std::nullopt;
 }
 
-bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
+bool SystemFileSystem::giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
   // Another user's file lends nothing: its mode may be what that user chose for us to write in.
   if (!old.exists || !old.is_regular || old.owner != currentUser()) {
     return ::fchmod(file, plainCreateMode()) == 0;
@@ -225,7 +226,8 @@ bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
   return ::fchmod(file, static_cast<mode_t>(old.mode & 0777)) == 0;
 }
 
-bool mayReplaceIn(const Folder& folder, const std::filesystem::path&, const FileStatus& file) {
+bool SystemFileSystem::mayReplaceIn(const Folder& folder, const std::filesystem::path&,
+                                    const FileStatus& file) {
   struct stat status {};
   if (::fstat(FolderAccess::descriptor(folder), &status) != 0) return true;  // told later
   const uid_t self = ::geteuid();
@@ -236,7 +238,7 @@ bool mayReplaceIn(const Folder& folder, const std::filesystem::path&, const File
   return false;
 }
 
-bool removeFile(const Folder& folder, const std::filesystem::path& name) {
+bool SystemFileSystem::removeFile(const Folder& folder, const std::filesystem::path& name) {
   return ::unlinkat(FolderAccess::descriptor(folder), name.c_str(), 0) == 0;
 }
 
@@ -244,7 +246,7 @@ void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& na
   ::unlinkat(FolderAccess::descriptor(folder), name.c_str(), 0);
 }
 
-std::vector<std::filesystem::path> fileNames(const Folder& folder) {
+std::vector<std::filesystem::path> SystemFileSystem::fileNames(const Folder& folder) {
   std::vector<std::filesystem::path> names;
   // A description of its own, so that reading it moves no offset the folder's descriptor has.
   const int listed =
@@ -283,8 +285,8 @@ Descriptor openLockFile(const Folder& folder) {
     }
     throw FileError(shown, _("can't be locked: ") + describeError(error));
   }
-  const FileStatus status = statusOf(file);
-  if (!status.is_regular) {
+  struct stat status {};
+  if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(file);
     throw FileError(shown, _("can't be locked: it is not a plain file; remove it"));
   }
@@ -315,32 +317,36 @@ long holderOf(Descriptor file) {
 
 }  // namespace
 
-FolderLock::FolderLock(const Folder& folder, const std::function<void(long)>& on_long_wait)
-    : file_(openLockFile(folder)) {
+FileSystem::LockHandle SystemFileSystem::lockFolder(const Folder& folder,
+                                                    const std::function<void(long)>& on_long_wait) {
+  const Descriptor file = openLockFile(folder);
   const std::string name = folder.shown();
   const auto start = std::chrono::steady_clock::now();
   bool noticed = false;
-  for (struct flock lock = wholeFileLock(F_WRLCK); ::fcntl(file_, F_SETLK, &lock) != 0;
+  for (struct flock lock = wholeFileLock(F_WRLCK); ::fcntl(file, F_SETLK, &lock) != 0;
        lock = wholeFileLock(F_WRLCK)) {
     const int error = errno;
     const auto waited = std::chrono::steady_clock::now() - start;
     const bool held = error == EACCES || error == EAGAIN || error == EINTR;
-    if (!held || waited >= kPatience) {
-      ::close(file_);
+    if (!held || waited >= FolderLock::kPatience) {
+      ::close(file);
       throw FileError(name, !held ? _("can't be locked: ") + describeError(error)
                                   : filled(_("another run has held its lock for %s seconds; "
                                              "gave up"),
-                                           {std::to_string(kPatience.count())}));
+                                           {std::to_string(FolderLock::kPatience.count())}));
     }
-    if (!noticed && waited >= kNoticeAfter) {
+    if (!noticed && waited >= FolderLock::kNoticeAfter) {
       noticed = true;
-      on_long_wait(holderOf(file_));
+      on_long_wait(holderOf(file));
     }
     ::usleep(20000);
   }
+  return file;
 }
 
-FolderLock::~FolderLock() { ::close(file_); }  // which lets go of the lock
+void SystemFileSystem::unlockFolder(LockHandle lock) {
+  ::close(static_cast<Descriptor>(lock));  // which lets go of the lock
+}
 
 void speakTheUsersLanguage() {
   std::setlocale(LC_ALL, "");

@@ -220,7 +220,8 @@ Descriptor SystemFileSystem::createHeld(const Folder& folder, const std::filesys
 
 bool SystemFileSystem::syncFolder(const Folder&) { return true; }
 
-Descriptor openWithoutFollowing(const Folder& folder, const std::filesystem::path& name) {
+Descriptor SystemFileSystem::openWithoutFollowing(const Folder& folder,
+                                                  const std::filesystem::path& name) {
   // No retries: a record that is held belongs to a run that is still running. Shared with no
   // reader, it is held once open.
   const HANDLE file = ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ, FILE_SHARE_DELETE,
@@ -228,9 +229,9 @@ Descriptor openWithoutFollowing(const Folder& folder, const std::filesystem::pat
   return descriptorOf(file, _O_RDONLY);
 }
 
-bool holdUnlessHeld(Descriptor) { return true; }
+bool SystemFileSystem::holdUnlessHeld(Descriptor) { return true; }
 
-void startWriting(Descriptor) {}
+void SystemFileSystem::startWriting(Descriptor) {}
 
 std::vector<std::string> commandLineArguments(int, char**) {
   int count = 0;
@@ -290,7 +291,7 @@ Folder::Folder(std::filesystem::path path, FileSystem& files)
 
 Folder::~Folder() { ::CloseHandle(handle_); }
 
-FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
+FileStatus SystemFileSystem::fileStatus(const Folder& folder, const std::filesystem::path& name) {
   const DWORD attributes = ::GetFileAttributesW(folder.pathOf(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return {};
   const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -304,7 +305,7 @@ FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) {
   return {true, is_folder, !is_folder && !is_link, mode, 0, 0, size};
 }
 
-FileStatus statusOf(Descriptor file) {
+FileStatus SystemFileSystem::statusOf(Descriptor file) {
   struct _stat64 status {};
   if (::_fstat64(file, &status) != 0) return {};
   const bool is_folder = (status.st_mode & _S_IFDIR) != 0;
@@ -317,7 +318,7 @@ unsigned currentUser() { return 0; }
 
 std::optional<std::string> userName(unsigned) { return std::nullopt; }
 
-bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
+bool SystemFileSystem::giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
   if (!old.is_regular || (old.mode & 0200) != 0) return true;
   // The old result was read-only: so is the new one.
   FILE_BASIC_INFO information{};  // times of 0 stay as they are
@@ -328,7 +329,8 @@ bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
          failWithLastError();
 }
 
-bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name, const FileStatus&) {
+bool SystemFileSystem::mayReplaceIn(const Folder& folder, const std::filesystem::path& name,
+                                    const FileStatus&) {
   // Another program may hold the file open and forbid its removal, as many editors do.
   HANDLE file = INVALID_HANDLE_VALUE;
   const bool opened = retryWhileInUse([&] {
@@ -341,7 +343,7 @@ bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name, const
   return opened || errno != EBUSY;  // any other failure is told later
 }
 
-bool removeFile(const Folder& folder, const std::filesystem::path& name) {
+bool SystemFileSystem::removeFile(const Folder& folder, const std::filesystem::path& name) {
   return retryWhileInUse([&] { return deleteFile(folder.pathOf(name)); });
 }
 
@@ -349,7 +351,7 @@ void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& na
   deleteFile(folder.pathOf(name));
 }
 
-std::vector<std::filesystem::path> fileNames(const Folder& folder) {
+std::vector<std::filesystem::path> SystemFileSystem::fileNames(const Folder& folder) {
   std::vector<std::filesystem::path> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder.openedPath(), error)) {
@@ -358,7 +360,8 @@ std::vector<std::filesystem::path> fileNames(const Folder& folder) {
   return names;
 }
 
-FolderLock::FolderLock(const Folder& folder, const std::function<void(long)>& on_long_wait) {
+FileSystem::LockHandle SystemFileSystem::lockFolder(const Folder& folder,
+                                                    const std::function<void(long)>& on_long_wait) {
   // A mutex named after the folder's volume and number there, which every way of writing its
   // path (a drive alone, \\?\, another case, a short name, a junction) shares.
   BY_HANDLE_FILE_INFORMATION information{};
@@ -371,30 +374,31 @@ FolderLock::FolderLock(const Folder& folder, const std::function<void(long)>& on
                                   std::to_wstring(information.dwVolumeSerialNumber) + L"-" +
                                   std::to_wstring(information.nFileIndexHigh) + L"-" +
                                   std::to_wstring(information.nFileIndexLow);
-  mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
-  if (mutex_ == nullptr) {
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+  if (mutex == nullptr) {
     failWithLastError();
     throw FileError(shown, _("can't be locked: ") + describeError(errno));
   }
-  const auto notice_ms = static_cast<DWORD>(kNoticeAfter.count() * 1000);
-  const auto rest_ms = static_cast<DWORD>((kPatience - kNoticeAfter).count() * 1000);
-  DWORD waited = ::WaitForSingleObject(mutex_, notice_ms);
+  const auto notice_ms = static_cast<DWORD>(FolderLock::kNoticeAfter.count() * 1000);
+  const auto rest_ms =
+      static_cast<DWORD>((FolderLock::kPatience - FolderLock::kNoticeAfter).count() * 1000);
+  DWORD waited = ::WaitForSingleObject(mutex, notice_ms);
   if (waited == WAIT_TIMEOUT) {
     on_long_wait(0);
-    waited = ::WaitForSingleObject(mutex_, rest_ms);
+    waited = ::WaitForSingleObject(mutex, rest_ms);
   }
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    ::CloseHandle(mutex_);
-    mutex_ = nullptr;
+    ::CloseHandle(mutex);
     throw FileError(shown, filled(_("another run has held its lock for %s seconds; gave up"),
-                                  {std::to_string(kPatience.count())}));
+                                  {std::to_string(FolderLock::kPatience.count())}));
   }
+  return reinterpret_cast<LockHandle>(mutex);
 }
 
-FolderLock::~FolderLock() {
-  if (mutex_ == nullptr) return;
-  ::ReleaseMutex(mutex_);
-  ::CloseHandle(mutex_);
+void SystemFileSystem::unlockFolder(LockHandle lock) {
+  const auto mutex = reinterpret_cast<HANDLE>(lock);
+  ::ReleaseMutex(mutex);
+  ::CloseHandle(mutex);
 }
 
 void speakTheUsersLanguage() {

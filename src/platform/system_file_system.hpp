@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/file_system.hpp"
 
@@ -24,6 +26,19 @@ class SystemFileSystem final : public FileSystem {
   bool renameReplacing(const Folder& folder, const std::filesystem::path& from,
                        const std::filesystem::path& to) override;
   bool syncFolder(const Folder& folder) override;
+  bool removeFile(const Folder& folder, const std::filesystem::path& name) override;
+  FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) override;
+  FileStatus statusOf(Descriptor file) override;
+  std::vector<std::filesystem::path> fileNames(const Folder& folder) override;
+  Descriptor openWithoutFollowing(const Folder& folder, const std::filesystem::path& name) override;
+  bool holdUnlessHeld(Descriptor file) override;
+  bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) override;
+  bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name,
+                    const FileStatus& file) override;
+  void startWriting(Descriptor file) override;
+  LockHandle lockFolder(const Folder& folder,
+                        const std::function<void(long holder)>& on_long_wait) override;
+  void unlockFolder(LockHandle lock) override;
 };
 
 }  // namespace platform

@@ -20,7 +20,7 @@ enum class Standing { kAbsent, kTheRuns, kNotTheRuns };
 
 Standing standingOf(const platform::Folder& folder, const std::filesystem::path& name,
                     Owner owner) {
-  const platform::FileStatus status = platform::fileStatus(folder, name);
+  const platform::FileStatus status = folder.files().fileStatus(folder, name);
   if (!status.exists) return Standing::kAbsent;
   if (!owner) return Standing::kTheRuns;
   return status.is_regular && status.owner == *owner ? Standing::kTheRuns : Standing::kNotTheRuns;
@@ -57,7 +57,7 @@ Left removeIfTheRuns(const platform::Folder& folder, const std::filesystem::path
     case Standing::kTheRuns:
       break;
   }
-  if (platform::removeFile(folder, name) || errno == ENOENT) return {};
+  if (folder.files().removeFile(folder, name) || errno == ENOENT) return {};
   const int error = errno;
   return {filled(_("; %s could not be removed (%s)"),
                  {platform::pathText(folder.pathOf(name)), platform::describeError(error)}),
@@ -219,7 +219,7 @@ bool mayConcernTheResults(const platform::Folder& folder, std::string_view token
   for (const std::filesystem::path& result : result_names) {
     for (const auto& name : {result, scratch_names::temporaryName(token, result),
                              scratch_names::backupName(token, result)}) {
-      const platform::FileStatus status = platform::fileStatus(folder, name);
+      const platform::FileStatus status = folder.files().fileStatus(folder, name);
       if (status.exists && status.owner == owner) return true;
     }
   }
@@ -262,7 +262,7 @@ std::optional<Ended> endRecordedRun(const platform::Folder& folder,
                                     const std::filesystem::path& name, const std::string& token,
                                     const std::vector<std::filesystem::path>& result_names) {
   const std::string record_path = platform::pathText(folder.pathOf(name));
-  const platform::FileStatus found = platform::fileStatus(folder, name);
+  const platform::FileStatus found = folder.files().fileStatus(folder, name);
   if (!found.exists) return std::nullopt;
   if (!found.is_regular) {
     return leftAlone(filled(_("warning: %s is not a plain file; left alone"), {record_path}));
@@ -271,7 +271,7 @@ std::optional<Ended> endRecordedRun(const platform::Folder& folder,
     return notActedOn(folder, token, result_names, found.owner,
                       filled(_("%s is the record of %s"), {record_path, userText(found.owner)}));
   }
-  const platform::Descriptor file = platform::openWithoutFollowing(folder, name);
+  const platform::Descriptor file = folder.files().openWithoutFollowing(folder, name);
   if (file < 0) {
     const int error = errno;
     if (error == ENOENT || error == EBUSY) return std::nullopt;  // gone, or held on Windows
@@ -280,7 +280,7 @@ std::optional<Ended> endRecordedRun(const platform::Folder& folder,
         filled(_("%s can't be read (%s)"), {record_path, platform::describeError(error)}));
   }
   // What was opened is judged, not what stood at the name a moment before.
-  const platform::FileStatus opened = platform::statusOf(file);
+  const platform::FileStatus opened = folder.files().statusOf(file);
   std::optional<Ended> ended;
   if (!opened.is_regular || opened.owner != found.owner) {
     ended = leftAlone(filled(_("warning: %s is not a plain file; left alone"), {record_path}));
@@ -288,7 +288,7 @@ std::optional<Ended> endRecordedRun(const platform::Folder& folder,
     ended = leftAlone(filled(_("warning: %s is too large to be a record (%s bytes); left alone"),
                              {record_path, std::to_string(opened.size)}));
   } else {
-    const bool held = !platform::holdUnlessHeld(file);
+    const bool held = !folder.files().holdUnlessHeld(file);
     const std::optional<std::string> bytes = readAtMost(folder, file, kMostRecordBytes);
     const int read_error = errno;
     if (!bytes) {
@@ -303,7 +303,7 @@ std::optional<Ended> endRecordedRun(const platform::Folder& folder,
       if (!held || placing) ended = endRun(folder, parsed, record_path, found.owner);
     }
   }
-  if (ended && ended->record_done && !platform::removeFile(folder, name)) {
+  if (ended && ended->record_done && !folder.files().removeFile(folder, name)) {
     const int error = errno;
     const std::string failure =
         filled(_("%s could not be removed (%s)"), {record_path, platform::describeError(error)});
@@ -334,7 +334,7 @@ Recovery recoverInterruptedRuns(const platform::Folder& folder,
   Recovery recovery;
   const std::string shown = quotedFileName(folder.shown()) + ": ";
   std::size_t left_alone = 0;
-  for (const std::filesystem::path& name : platform::fileNames(folder)) {
+  for (const std::filesystem::path& name : folder.files().fileNames(folder)) {
     const std::optional<std::string> token = scratch_names::tokenOfRecord(platform::pathText(name));
     if (!token || *token == own_token) continue;
     const std::optional<Ended> ended = endRecordedRun(folder, name, *token, result_names);

@@ -179,27 +179,32 @@ TEST(RecoverInterruptedRuns, NeverFollowsARecordOrAFileItNamesThatIsNotWhatItsRu
   const auto subfolder = [](const ScratchFolder& folder, const std::string& name) {
     std::filesystem::create_directory(folder / nameOf(name));
   };
-  const struct {
+  struct Case {
     std::string what;
     std::string record;  // as recordOf() takes it, or the bytes themselves after "bytes:"
     std::function<void(const ScratchFolder&)> plant;
     std::string note;
     std::string listing;  // after a, b, which are "old"
-  } cases[] = {
-      {"a link as a backup", "placing 11",
-       [&](const ScratchFolder& folder) { link(folder, "a.old"); },
-       "is not a plain file of the run's user, so it was left alone", nameOf("a.old") + " "},
+  };
+  std::vector<Case> cases = {
       {"a folder as a backup", "placing 11",
        [&](const ScratchFolder& folder) { subfolder(folder, "b.old"); },
        "is not a plain file of the run's user, so it was left alone", nameOf("b.old") + " "},
-      {"a link as the record", "", [&](const ScratchFolder& folder) { link(folder, "record"); },
-       "is not a plain file", nameOf("record") + " "},
       {"a record naming no result",
        "bytes:" + recordHeader({}) + recordLine("placing\t"),
        {},
        "is not a record this program wrote",
        nameOf("record") + " "},
   };
+#ifndef _WIN32  // where anyone may make a symbolic link
+  cases.push_back({"a link as a backup", "placing 11",
+                   [&](const ScratchFolder& folder) { link(folder, "a.old"); },
+                   "is not a plain file of the run's user, so it was left alone",
+                   nameOf("a.old") + " "});
+  cases.push_back({"a link as the record", "",
+                   [&](const ScratchFolder& folder) { link(folder, "record"); },
+                   "is not a plain file", nameOf("record") + " "});
+#endif
   for (const auto& c : cases) {
     ScratchFolder folder;
     writeFile(folder / "a", "old");

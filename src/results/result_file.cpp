@@ -16,7 +16,8 @@ ResultFile::ResultFile(const platform::Folder& folder, std::filesystem::path nam
 
 ResultFile::~ResultFile() {
   if (file_ >= 0) folder_.files().close(file_);
-  if (!placed_) platform::removeFile(folder_, temporary_);  // never the result: nothing is lost
+  if (!placed_)
+    folder_.files().removeFile(folder_, temporary_);  // never the result: nothing is lost
 }
 
 void ResultFile::write(std::string_view bytes) {
@@ -32,9 +33,10 @@ void ResultFile::truncate(std::uint64_t size) {
 }
 
 void ResultFile::close(bool sync) {
-  if (!platform::giveFinalModeAndOwner(file_, platform::fileStatus(folder_, name_))) fail(errno);
+  if (!folder_.files().giveFinalModeAndOwner(file_, folder_.files().fileStatus(folder_, name_)))
+    fail(errno);
   if (sync && !folder_.files().syncFile(file_)) fail(errno);
-  if (!sync) platform::startWriting(file_);
+  if (!sync) folder_.files().startWriting(file_);
   const bool closed = folder_.files().close(file_);
   file_ = -1;
   if (!closed) fail(errno);

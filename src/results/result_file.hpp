@@ -31,9 +31,9 @@ class ResultFile final : public ByteSink {
   void truncate(std::uint64_t size) override;
 
   // Gives the temporary file, private until now, its final permissions and owner: those of the
-  // result file it is to replace when that is a regular file (platform::giveFinalModeAndOwner),
+  // result file it is to replace when that is a regular file (FileSystem::giveFinalModeAndOwner),
   // else those of a plain create; waits until its bytes are on the disk when `sync` is set, else
-  // asks the system to begin writing them (platform::startWriting); closes it. Throws FileError
+  // asks the system to begin writing them (FileSystem::startWriting); closes it. Throws FileError
   // naming the result file.
   void close(bool sync);
 

@@ -122,10 +122,10 @@ void ResultSet::place() {
 std::vector<bool> ResultSet::checkReplaceable() const {
   std::vector<bool> had_old;
   for (const std::filesystem::path& name : names_) {
-    const platform::FileStatus status = platform::fileStatus(folder_, name);
+    const platform::FileStatus status = folder_.files().fileStatus(folder_, name);
     const std::string shown = platform::pathText(folder_.pathOf(name));
     if (status.is_folder) throw FileError(shown, platform::describeError(EISDIR));
-    if (status.exists && !platform::mayReplaceIn(folder_, name, status)) {
+    if (status.exists && !folder_.files().mayReplaceIn(folder_, name, status)) {
       const int error = errno;
       throw FileError(shown, _("can't be replaced: ") + platform::describeError(error) +
                                  (error == EPERM ? _(" (another user's file in a folder with "

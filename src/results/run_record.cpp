@@ -142,7 +142,7 @@ RunRecord::RunRecord(const platform::Folder& folder,
   }
   const auto fail = [&](int error) {
     if (file_ >= 0) {
-      platform::removeFile(folder_, name_);
+      folder_.files().removeFile(folder_, name_);
       folder_.files().close(file_);
       file_ = -1;
     }
@@ -166,7 +166,8 @@ RunRecord::RunRecord(const platform::Folder& folder,
 
 RunRecord::~RunRecord() {
   if (file_ < 0) return;
-  platform::removeFile(folder_, name_);  // while still held, so no other run reads it meanwhile
+  folder_.files().removeFile(folder_,
+                             name_);  // while still held, so no other run reads it meanwhile
   folder_.files().close(file_);
 }
 

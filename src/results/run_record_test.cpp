@@ -157,9 +157,9 @@ TEST(RunRecord, SaysWhenAllItsResultsAreInButBackupsAreLeft) {
 // Whether another than the caller holds the file `name` in `folder`; it is held by the caller
 // for the moment of the call when it isn't.
 bool heldByAnother(const platform::Folder& folder, const std::filesystem::path& name) {
-  const platform::Descriptor file = platform::openWithoutFollowing(folder, name);
+  const platform::Descriptor file = folder.files().openWithoutFollowing(folder, name);
   if (file < 0) return errno == EBUSY;
-  const bool held = !platform::holdUnlessHeld(file);
+  const bool held = !folder.files().holdUnlessHeld(file);
   folder.files().close(file);
   return held;
 }
