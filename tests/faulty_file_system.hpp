@@ -7,16 +7,33 @@
 #include <filesystem>
 #include <functional>
 #include <utility>
+#include <vector>
 
-#include "platform/file_system.hpp"
+#include "platform/file_error.hpp"
+#include "platform/platform.hpp"
 
 namespace testing_support {
 
 // The calls of a FileSystem that a test can make fail, one kind each.
-enum class FileCall { kOpen, kRead, kWrite, kClose, kRename, kSync, kTruncate };
+enum class FileCall {
+  kOpen,
+  kRead,
+  kWrite,
+  kClose,
+  kRename,
+  kSync,
+  kTruncate,
+  kRemove,
+  kStatus,
+  kList,
+  kHold,
+  kMode,
+  kLock
+};
 
-// Asked before each call, `decide` returns 0 to let it go on to the system, or the error number
-// that it is to fail with.
+// Asked before each call that can fail, `decide` returns 0 to let it go on to the system, or the
+// error number that it is to fail with (a status then can't be had, a folder's names read, a
+// lock taken).
 class FaultyFileSystem final : public platform::FileSystemWrapper {
  public:
   using Decide = std::function<int(FileCall call)>;
@@ -60,6 +77,41 @@ class FaultyFileSystem final : public platform::FileSystemWrapper {
   }
   bool syncFolder(const platform::Folder& folder) override {
     return !failed(FileCall::kSync) && FileSystemWrapper::syncFolder(folder);
+  }
+  bool removeFile(const platform::Folder& folder, const std::filesystem::path& name) override {
+    return !failed(FileCall::kRemove) && FileSystemWrapper::removeFile(folder, name);
+  }
+  platform::FileStatus fileStatus(const platform::Folder& folder,
+                                  const std::filesystem::path& name) override {
+    if (failed(FileCall::kStatus)) return {.error = errno};
+    return FileSystemWrapper::fileStatus(folder, name);
+  }
+  platform::FileStatus statusOf(platform::Descriptor file) override {
+    if (failed(FileCall::kStatus)) return {.error = errno};
+    return FileSystemWrapper::statusOf(file);
+  }
+  std::vector<std::filesystem::path> fileNames(const platform::Folder& folder) override {
+    if (failed(FileCall::kList)) return {};
+    return FileSystemWrapper::fileNames(folder);
+  }
+  platform::Descriptor openWithoutFollowing(const platform::Folder& folder,
+                                            const std::filesystem::path& name) override {
+    return failed(FileCall::kOpen) ? -1 : FileSystemWrapper::openWithoutFollowing(folder, name);
+  }
+  bool holdUnlessHeld(platform::Descriptor file) override {
+    return !failed(FileCall::kHold) && FileSystemWrapper::holdUnlessHeld(file);
+  }
+  bool giveFinalModeAndOwner(platform::Descriptor file, const platform::FileStatus& old) override {
+    return !failed(FileCall::kMode) && FileSystemWrapper::giveFinalModeAndOwner(file, old);
+  }
+  bool mayReplaceIn(const platform::Folder& folder, const std::filesystem::path& name,
+                    const platform::FileStatus& file) override {
+    return !failed(FileCall::kStatus) && FileSystemWrapper::mayReplaceIn(folder, name, file);
+  }
+  LockHandle lockFolder(const platform::Folder& folder,
+                        const std::function<void(long)>& on_long_wait) override {
+    if (failed(FileCall::kLock)) throw FileError(folder.shown(), "can't be locked");
+    return FileSystemWrapper::lockFolder(folder, on_long_wait);
   }
 
  private:

@@ -26,6 +26,7 @@ class IoFailures : public ::testing::Test {
   IoFailures()
       : files_([this](FileCall call) {
           if (++calls_made_ != failing_call_) return 0;
+          failed_ = call;
           return call == FileCall::kWrite ? write_error_ : EIO;
         }) {}
 
@@ -62,9 +63,10 @@ class IoFailures : public ::testing::Test {
   }
 
   ScratchFolder folder_;
-  long calls_made_ = 0;    // since the count was last reset
-  long failing_call_ = 0;  // 0: none
-  int write_error_ = EIO;  // the error of a failing write; other calls fail with EIO
+  long calls_made_ = 0;                // since the count was last reset
+  long failing_call_ = 0;              // 0: none
+  int write_error_ = EIO;              // the error of a failing write; other calls fail with EIO
+  FileCall failed_ = FileCall::kOpen;  // the kind of the call that failed last
   FaultyFileSystem files_;
 };
 
@@ -96,8 +98,14 @@ TEST_F(IoFailures, EveryFailingCallLeavesExactResultsOrTheOldOnes) {
         if (!message.empty()) {
           EXPECT_NE(message.find(": "), std::string::npos) << shown;
         }
+        // What a removal that fails leaves is the next run's to remove; nothing else is left.
         const std::string listing = folder_.listing();
-        EXPECT_EQ(listing.find(".klasyfikator-"), std::string::npos) << shown << listing;
+        if (failed_ != FileCall::kRemove) {
+          EXPECT_EQ(listing.find(".klasyfikator-"), std::string::npos) << shown << listing;
+        }
+        EXPECT_EQ(runFailingCall(0), "") << shown;
+        EXPECT_EQ(results(), expected) << shown;
+        EXPECT_EQ(folder_.listing().find(".klasyfikator-"), std::string::npos) << shown;
       }
     }
   }

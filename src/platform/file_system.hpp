@@ -28,6 +28,7 @@ struct FileStatus {
   unsigned owner = 0;  // on Windows always 0, as currentUser()
   unsigned group = 0;
   std::uint64_t size = 0;
+  int error = 0;  // why the status couldn't be had (not that nothing is there), or 0
 };
 
 class FileSystem {
@@ -83,7 +84,7 @@ class FileSystem {
   virtual bool removeFile(const Folder& folder, const std::filesystem::path& name) = 0;
 
   // Returns what stands at `name` in `folder` itself: a symbolic link is not followed. Nothing
-  // there, or a status that can't be had, is no failure: it is told as nothing there.
+  // there is no failure; a status that can't be had is told as nothing there, with its `error`.
   virtual FileStatus fileStatus(const Folder& folder, const std::filesystem::path& name) = 0;
 
   // Returns what the open file `file` is, as fileStatus() does.

@@ -187,14 +187,14 @@ FileStatus SystemFileSystem::fileStatus(const Folder& folder, const std::filesys
   struct stat status {};
   if (::fstatat(FolderAccess::descriptor(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
       0) {
-    return {};
+    return {.error = errno == ENOENT || errno == ENOTDIR ? 0 : errno};
   }
   return statusFrom(status);
 }
 
 FileStatus SystemFileSystem::statusOf(Descriptor file) {
   struct stat status {};
-  if (::fstat(file, &status) != 0) return {};
+  if (::fstat(file, &status) != 0) return {.error = errno};
   return statusFrom(status);
 }
 

@@ -293,7 +293,12 @@ Folder::~Folder() { ::CloseHandle(handle_); }
 
 FileStatus SystemFileSystem::fileStatus(const Folder& folder, const std::filesystem::path& name) {
   const DWORD attributes = ::GetFileAttributesW(folder.pathOf(name).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+    failWithLastError();
+    return {.error = errno};
+  }
   const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const unsigned mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
@@ -307,7 +312,7 @@ FileStatus SystemFileSystem::fileStatus(const Folder& folder, const std::filesys
 
 FileStatus SystemFileSystem::statusOf(Descriptor file) {
   struct _stat64 status {};
-  if (::_fstat64(file, &status) != 0) return {};
+  if (::_fstat64(file, &status) != 0) return {.error = errno};
   const bool is_folder = (status.st_mode & _S_IFDIR) != 0;
   const bool is_regular = (status.st_mode & _S_IFREG) != 0;
   const unsigned mode = (status.st_mode & _S_IWRITE) != 0 ? 0666 : 0444;

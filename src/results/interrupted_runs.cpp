@@ -21,6 +21,7 @@ enum class Standing { kAbsent, kTheRuns, kNotTheRuns };
 Standing standingOf(const platform::Folder& folder, const std::filesystem::path& name,
                     Owner owner) {
   const platform::FileStatus status = folder.files().fileStatus(folder, name);
+  if (status.error != 0) return Standing::kNotTheRuns;  // not to be touched unseen
   if (!status.exists) return Standing::kAbsent;
   if (!owner) return Standing::kTheRuns;
   return status.is_regular && status.owner == *owner ? Standing::kTheRuns : Standing::kNotTheRuns;
@@ -120,6 +121,14 @@ Left finish(const platform::Folder& folder, const std::vector<RecordedResult>& r
   return left;
 }
 
+// Whether a backup of any of `results` is there.
+bool anyBackupThere(const platform::Folder& folder, const std::vector<RecordedResult>& results) {
+  for (const RecordedResult& names : results) {
+    if (standingOf(folder, names.backup, std::nullopt) != Standing::kAbsent) return true;
+  }
+  return false;
+}
+
 // How a run's placement is to end, as far as its record and its files tell (the table of states
 // in run_record.hpp).
 enum class Ending { kDiscard, kUndo, kFinish, kRemoveBackups };
@@ -181,6 +190,11 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
               true};
     }
     case Ending::kFinish: {
+      if (!anyBackupThere(folder, record.results)) {
+        return {filled(_("note: removed %s, left by a run whose results were all in place"),
+                       {record_path}),
+                true, false, true};
+      }
       const Left left = finish(folder, record.results, *record.had_old, owner);
       if (!left.empty()) {
         return {_("warning: finished putting in place the results of a run that was killed, "
@@ -263,6 +277,12 @@ std::optional<Ended> endRecordedRun(const platform::Folder& folder,
                                     const std::vector<std::filesystem::path>& result_names) {
   const std::string record_path = platform::pathText(folder.pathOf(name));
   const platform::FileStatus found = folder.files().fileStatus(folder, name);
+  if (found.error != 0) {
+    return Ended{filled(_("warning: %s can't be read (%s); no results are put in place until it "
+                          "can be"),
+                        {record_path, platform::describeError(found.error)}),
+                 false, true, false, true};
+  }
   if (!found.exists) return std::nullopt;
   if (!found.is_regular) {
     return leftAlone(filled(_("warning: %s is not a plain file; left alone"), {record_path}));

@@ -76,7 +76,8 @@ void expectRecovery(const std::string& what, const std::map<std::string, std::st
 // Every state a placement of a and b passes through, in order, with an old set and without.
 TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResultIsIn) {
   const Outcome old_set{"old", "old", "put back"}, new_set{"new", "new", "finished putting"},
-      none{"-", "-", "put back"};
+      none{"-", "-", "put back"},
+      all_in{"new", "new", "left by a run whose results were all in place"};
   const struct {
     std::string what;
     std::map<std::string, std::string> files;
@@ -114,7 +115,7 @@ TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResu
       {"a's backup gone",
        {{"record", "placing 11"}, {"a", "new"}, {"b.old", "old"}, {"b", "new"}},
        new_set},
-      {"all backups gone", {{"record", "placing 11"}, {"a", "new"}, {"b", "new"}}, new_set},
+      {"all backups gone", {{"record", "placing 11"}, {"a", "new"}, {"b", "new"}}, all_in},
       {"undoing after all were in",
        {{"record", "placing 11 undo"},
         {"a.old", "old"},
@@ -133,7 +134,7 @@ TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResu
        none},
       {"into an empty folder, all in",
        {{"record", "placing 00"}, {"a", "new"}, {"b", "new"}},
-       new_set},
+       all_in},
       {"an empty folder's undo cut short", {{"record", "placing 00 undo"}, {"b", "new"}}, none},
       {"in place, a backup left",
        {{"record", "placing 11 placed"}, {"a", "new"}, {"b.old", "old"}, {"b", "new"}},

@@ -124,6 +124,7 @@ std::vector<bool> ResultSet::checkReplaceable() const {
   for (const std::filesystem::path& name : names_) {
     const platform::FileStatus status = folder_.files().fileStatus(folder_, name);
     const std::string shown = platform::pathText(folder_.pathOf(name));
+    if (status.error != 0) throw FileError(shown, platform::describeError(status.error));
     if (status.is_folder) throw FileError(shown, platform::describeError(EISDIR));
     if (status.exists && !folder_.files().mayReplaceIn(folder_, name, status)) {
       const int error = errno;
