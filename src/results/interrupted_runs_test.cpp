@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "faulty_file_system.hpp"
 #include "platform/platform.hpp"
 #include "results/scratch_names.hpp"
 #include "test_support.hpp"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -53,12 +59,12 @@ struct Outcome {
 
 // Sets up `files` ("record" is given as the stage its record had reached), recovers, and checks
 // that the folder holds `expected` and nothing of the dead run.
+void plant(const ScratchFolder& folder, const std::map<std::string, std::string>& files);
+
 void expectRecovery(const std::string& what, const std::map<std::string, std::string>& files,
                     const Outcome& expected) {
   ScratchFolder folder;
-  for (const auto& [name, content] : files) {
-    writeFile(folder / nameOf(name), name == "record" ? recordOf(content) : content);
-  }
+  plant(folder, files);
   const Recovery recovery = recoverInterruptedRuns(platform::Folder(folder.path()), kResults, "");
   ASSERT_EQ(recovery.notes.size(), 1u) << what;
   EXPECT_NE(recovery.notes[0].find(expected.note), std::string::npos)
@@ -73,16 +79,19 @@ void expectRecovery(const std::string& what, const std::map<std::string, std::st
   EXPECT_EQ(folder.listing(), listing) << what;
 }
 
-// Every state a placement of a and b passes through, in order, with an old set and without.
-TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResultIsIn) {
+struct PlacementState {
+  std::string what;
+  std::map<std::string, std::string> files;
+  Outcome outcome;
+};
+
+// Every state a placement of a and b passes through, in order, with an old set and without, and
+// what recovering it comes to.
+std::vector<PlacementState> placementStates() {
   const Outcome old_set{"old", "old", "put back"}, new_set{"new", "new", "finished putting"},
       none{"-", "-", "put back"},
       all_in{"new", "new", "left by a run whose results were all in place"};
-  const struct {
-    std::string what;
-    std::map<std::string, std::string> files;
-    Outcome outcome;
-  } cases[] = {
+  return {
       {"killed as it wrote",
        {{"record", "header"}, {"a", "old"}, {"b", "old"}, {"a.new", "ne"}},
        {"old", "old", "removed the unfinished results"}},
@@ -143,8 +152,64 @@ TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResu
        {{"record", "placing 10"}, {"a.old", "old"}, {"a", "new"}, {"b.new", "new"}},
        {"old", "-", "put back"}},
   };
-  for (const auto& c : cases) expectRecovery(c.what, c.files, c.outcome);
 }
+
+void plant(const ScratchFolder& folder, const std::map<std::string, std::string>& files) {
+  for (const auto& [name, content] : files) {
+    writeFile(folder / nameOf(name), name == "record" ? recordOf(content) : content);
+  }
+}
+
+// The results a and b, "-" for each that is missing, and whether nothing else is there.
+std::string resultsIn(const ScratchFolder& folder) {
+  std::string results, listing;
+  for (const char* name : {"a", "b"}) {
+    const bool there = std::filesystem::exists(folder / name);
+    results += (there ? readFile(folder / name) : "-") + "|";
+    if (there) listing += std::string(name) + " ";
+  }
+  return results + (folder.listing() == listing ? "" : "and more: " + folder.listing());
+}
+
+TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResultIsIn) {
+  for (const auto& state : placementStates())
+    expectRecovery(state.what, state.files, state.outcome);
+}
+
+#ifndef _WIN32
+// A recovery killed at any of its calls, in any state a placement passes through, is ended by
+// the next: the folder then holds the one set that recovery comes to, and nothing else.
+TEST(RecoverInterruptedRuns, AKillAtAnyCallOfARecoveryIsEndedByTheNext) {
+  int kills = 0;
+  for (const auto& state : placementStates()) {
+    const std::string expected = state.outcome.a + "|" + state.outcome.b + "|";
+    for (int nth = 1;; ++nth) {
+      ScratchFolder folder;
+      plant(folder, state.files);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        int calls = 0;
+        testing_support::FaultyFileSystem files([&](testing_support::FileCall) {
+          if (++calls == nth) ::_exit(9);  // as SIGKILL would, with nothing cleaned up
+          return 0;
+        });
+        recoverInterruptedRuns(platform::Folder(folder.path(), files), kResults, "");
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      const bool killed = WEXITSTATUS(status) == 9;
+      const Recovery next = recoverInterruptedRuns(platform::Folder(folder.path()), kResults, "");
+      EXPECT_FALSE(next.blocks_placement) << state.what << ", killed at call " << nth;
+      EXPECT_EQ(resultsIn(folder), expected) << state.what << ", killed at call " << nth;
+      if (!killed) break;
+      ++kills;
+    }
+  }
+  EXPECT_GT(kills, 100);
+}
+#endif
 
 TEST(RecoverInterruptedRuns, TouchesNoFileItsRecordsDontList) {
   ScratchFolder folder;
