@@ -10,6 +10,11 @@
 #include "results/scratch_names.hpp"
 #include "test_support.hpp"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using testing_support::FaultyFileSystem;
@@ -174,7 +179,85 @@ TEST(ResultSet, RecoversWhatARunKilledMeanwhileLeftBeforeItPlacesItsOwn) {
   EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
 }
 
+// A killed run's old results that can't be put back hold the placement back: a new set on top
+// would mix with them, and the next run would put the old ones back over it.
+TEST(ResultSet, PlacesNothingOverAKilledRunsResultsThatCouldNotBePutBack) {
+  ScratchFolder scratch;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(scratch / name, "old");
+  {
+    // Killed as it put its results in place: a.txt is in, its old version kept.
+    const platform::Folder folder(scratch.path());
+    RunRecord killed(folder, kNames, false);
+    killed.recordPlacing({true, true, true});
+    std::filesystem::rename(scratch / "a.txt",
+                            scratch / scratch_names::backupName(killed.token(), "a.txt").string());
+    writeFile(scratch / "a.txt", "killed");
+    writeFile(scratch / scratch_names::temporaryName(killed.token(), "c.txt").string(), "killed");
+    killed.leaveForTheNextRun();
+  }
+  bool renames_fail = false;  // the first after it is set: the one that puts a.txt back
+  FaultyFileSystem files([&](FileCall call) {
+    if (!renames_fail || call != FileCall::kRename) return 0;
+    renames_fail = false;
+    return EIO;
+  });
+  const platform::Folder folder(scratch.path(), files);
+  {
+    ResultSet set(folder, kNames, false, nullptr);
+    writeAll(set, "new");
+    renames_fail = true;
+    EXPECT_THROW(set.place(), FileError);
+  }
+  EXPECT_EQ(readFile(scratch / "a.txt"), "killed");
+  EXPECT_EQ(readFile(scratch / "b.txt"), "old");
+  placeNew(folder);  // which puts the old one back first
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(scratch / name), "new");
+  EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
+}
+
 #ifndef _WIN32
+// A placement whose call fails, and which is killed at any call after while it puts the old
+// results back: the next run finds the old set whole, or the new one, and nothing else.
+TEST(ResultSet, AFailedPlacementKilledWhileItUndoesIsUndoneByTheNextRun) {
+  for (const bool sync : {false, true}) {
+    int calls_of_a_run = 0;
+    {
+      ScratchFolder scratch;
+      for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(scratch / name, "old");
+      FaultyFileSystem counting([&](FileCall) { return ++calls_of_a_run, 0; });
+      placeNew(platform::Folder(scratch.path(), counting), sync);
+    }
+    for (int failing = 1; failing <= calls_of_a_run; ++failing) {
+      for (int after = 1; after <= 8; ++after) {
+        ScratchFolder scratch;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(scratch / name, "old");
+        const pid_t child = ::fork();
+        if (child == 0) {
+          int calls = 0;
+          FaultyFileSystem files([&](FileCall) {
+            if (++calls == failing + after) ::_exit(9);  // as SIGKILL would
+            return calls == failing ? EIO : 0;
+          });
+          try {
+            placeNew(platform::Folder(scratch.path(), files), sync);
+          } catch (const FileError&) {
+          }
+          ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        recoverFolder(platform::Folder(scratch.path()), kNames, nullptr);
+        std::string set;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) set += readFile(scratch / name) + "|";
+        const std::string what = (sync ? "--sync, call " : "call ") + std::to_string(failing) +
+                                 " failing, killed " + std::to_string(after) + " calls after";
+        EXPECT_TRUE(set == "old|old|old|" || set == "new|new|new|") << what << ": " << set;
+        EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ") << what;
+      }
+    }
+  }
+}
+
 // (Windows keeps an open folder from being renamed.)
 TEST(ResultSet, FinishesInTheFolderItBeganInThoughItWasRenamed) {
   ScratchFolder scratch;
