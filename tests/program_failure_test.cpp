@@ -362,6 +362,8 @@ TEST(ProgramLock, AWaitSaysSoUnlessQuietAndEndsWhenTheLockIsFree) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(readFile(err), quiet ? "" : notice);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // told once, not each second
+    EXPECT_EQ(readFile(err), quiet ? "" : notice);
     ::close(held);
     EXPECT_EQ(waitFor(pid), 0);
     EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
