@@ -160,6 +160,12 @@ void plant(const ScratchFolder& folder, const std::map<std::string, std::string>
   }
 }
 
+TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResultIsIn) {
+  for (const auto& state : placementStates())
+    expectRecovery(state.what, state.files, state.outcome);
+}
+
+#ifndef _WIN32
 // The results a and b, "-" for each that is missing, and whether nothing else is there.
 std::string resultsIn(const ScratchFolder& folder) {
   std::string results, listing;
@@ -171,12 +177,6 @@ std::string resultsIn(const ScratchFolder& folder) {
   return results + (folder.listing() == listing ? "" : "and more: " + folder.listing());
 }
 
-TEST(RecoverInterruptedRuns, UndoesAPlacementCutShortAndFinishesOneWhoseLastResultIsIn) {
-  for (const auto& state : placementStates())
-    expectRecovery(state.what, state.files, state.outcome);
-}
-
-#ifndef _WIN32
 // A recovery killed at any of its calls, in any state a placement passes through, is ended by
 // the next: the folder then holds the one set that recovery comes to, and nothing else.
 TEST(RecoverInterruptedRuns, AKillAtAnyCallOfARecoveryIsEndedByTheNext) {
@@ -239,9 +239,6 @@ TEST(RecoverInterruptedRuns, TouchesNoFileItsRecordsDontList) {
 // What a record names is checked before it is touched: only a plain file of the record's owner
 // is renamed into a result's place or removed; a record that isn't one is never followed.
 TEST(RecoverInterruptedRuns, NeverFollowsARecordOrAFileItNamesThatIsNotWhatItsRunMade) {
-  const auto link = [](const ScratchFolder& folder, const std::string& name) {
-    std::filesystem::create_symlink("/etc/passwd", folder / nameOf(name));
-  };
   const auto subfolder = [](const ScratchFolder& folder, const std::string& name) {
     std::filesystem::create_directory(folder / nameOf(name));
   };
@@ -263,6 +260,9 @@ TEST(RecoverInterruptedRuns, NeverFollowsARecordOrAFileItNamesThatIsNotWhatItsRu
        nameOf("record") + " "},
   };
 #ifndef _WIN32  // where anyone may make a symbolic link
+  const auto link = [](const ScratchFolder& folder, const std::string& name) {
+    std::filesystem::create_symlink("/etc/passwd", folder / nameOf(name));
+  };
   cases.push_back({"a link as a backup", "placing 11",
                    [&](const ScratchFolder& folder) { link(folder, "a.old"); },
                    "is not a plain file of the run's user, so it was left alone",

@@ -191,7 +191,7 @@ TEST(SummaryJson, HoldsEveryFigureAndTheNumeralsAsTheyStand) {
   EXPECT_EQ(json["longer_than_32_digits"], 17);
   EXPECT_EQ(json["smallest"]["value"], -2147483648LL);
   EXPECT_EQ(json["smallest"]["position"], 17);
-  EXPECT_EQ(json["smallest"]["numeral"], "1" + std::string(100, '0'));
+  EXPECT_EQ(json["smallest"]["numeral"], std::string("1").append(100, '0'));
   EXPECT_EQ(json["smallest"]["length"], 101);
   EXPECT_EQ(json["smallest"]["shortened"], false);
   EXPECT_EQ(json["largest"]["value"], 6);
