@@ -179,6 +179,29 @@ TEST(ResultSet, RecoversWhatARunKilledMeanwhileLeftBeforeItPlacesItsOwn) {
   EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
 }
 
+// A failed run whose temporary file can't be removed leaves it listed in its record, so that the
+// next run removes it: nothing is left that no record lists.
+TEST(ResultSet, ATemporaryFileThatCantBeRemovedIsLeftForTheNextRun) {
+  ScratchFolder scratch;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(scratch / name, "old");
+  bool failing = false;
+  FaultyFileSystem files([&](FileCall call) {
+    if (!failing || (call != FileCall::kWrite && call != FileCall::kRemove)) return 0;
+    if (call == FileCall::kRemove) failing = false;  // the first removal alone
+    return EIO;
+  });
+  {
+    const platform::Folder folder(scratch.path(), files);
+    ResultSet set(folder, kNames, false, nullptr);
+    failing = true;
+    EXPECT_THROW(set.file(0).write("new"), FileError);
+  }
+  EXPECT_NE(scratch.listing().find(".record"), std::string::npos) << scratch.listing();
+  recoverFolder(platform::Folder(scratch.path()), kNames, nullptr);
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(readFile(scratch / name), "old");
+  EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
+}
+
 // A killed run's old results that can't be put back hold the placement back: a new set on top
 // would mix with them, and the next run would put the old ones back over it.
 TEST(ResultSet, PlacesNothingOverAKilledRunsResultsThatCouldNotBePutBack) {

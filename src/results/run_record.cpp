@@ -166,8 +166,12 @@ RunRecord::RunRecord(const platform::Folder& folder,
 
 RunRecord::~RunRecord() {
   if (file_ < 0) return;
-  folder_.files().removeFile(folder_,
-                             name_);  // while still held, so no other run reads it meanwhile
+  // A temporary file that could not be removed stays listed, for the next run to remove.
+  bool all_gone = true;
+  for (const RecordedResult& names : results_) {
+    all_gone = all_gone && !folder_.files().fileStatus(folder_, names.temporary).exists;
+  }
+  if (all_gone) folder_.files().removeFile(folder_, name_);  // while held: no run reads it now
   folder_.files().close(file_);
 }
 

@@ -87,8 +87,8 @@ ParsedRecord parseRecord(std::string_view bytes, std::string_view token,
                          const std::vector<std::filesystem::path>& result_names);
 
 // The record of this run, from construction until destruction, when it is removed unless
-// leaveForTheNextRun() was called. While it exists it is held (FileSystem::createHeld), so that
-// another run can tell that this one still runs.
+// leaveForTheNextRun() was called or a temporary file it lists is still there. While it exists it
+// is held (FileSystem::createHeld), so that another run can tell that this one still runs.
 class RunRecord {
  public:
   // Creates the record of a new run that is to write `results` in `folder`, listing the names of
