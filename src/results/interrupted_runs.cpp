@@ -66,12 +66,14 @@ Left removeIfTheRuns(const platform::Folder& folder, const std::filesystem::path
 }
 
 // Removes the temporary files of `results` that are there, in order, so the last result's goes
-// last.
+// last; stops at one that fails to go, so that the last stays while any other does.
 Left removeTemporaries(const platform::Folder& folder, const std::vector<RecordedResult>& results,
                        Owner owner) {
   Left left;
-  for (const RecordedResult& names : results)
+  for (const RecordedResult& names : results) {
     left.add(removeIfTheRuns(folder, names.temporary, owner));
+    if (!left.failed.empty()) break;
+  }
   return left;
 }
 

@@ -177,6 +177,30 @@ std::string resultsIn(const ScratchFolder& folder) {
   return results + (folder.listing() == listing ? "" : "and more: " + folder.listing());
 }
 
+// A recovery whose first rename or first removal fails, in any state a placement passes
+// through: the next recovery ends what it began, and the folder holds the set it comes to.
+TEST(RecoverInterruptedRuns, ASecondFailureDuringARecoveryIsEndedByTheNext) {
+  using testing_support::FileCall;
+  for (const auto& state : placementStates()) {
+    for (const FileCall failing : {FileCall::kRename, FileCall::kRemove}) {
+      ScratchFolder folder;
+      plant(folder, state.files);
+      bool failed = false;
+      testing_support::FaultyFileSystem files([&](FileCall call) {
+        if (failed || call != failing) return 0;
+        failed = true;
+        return EIO;
+      });
+      recoverInterruptedRuns(platform::Folder(folder.path(), files), kResults, "");
+      const Recovery next = recoverInterruptedRuns(platform::Folder(folder.path()), kResults, "");
+      const std::string what = state.what + (failing == FileCall::kRename ? ", a rename failing"
+                                                                          : ", a removal failing");
+      EXPECT_FALSE(next.blocks_placement) << what;
+      EXPECT_EQ(resultsIn(folder), state.outcome.a + "|" + state.outcome.b + "|") << what;
+    }
+  }
+}
+
 // A recovery killed at any of its calls, in any state a placement passes through, is ended by
 // the next: the folder then holds the one set that recovery comes to, and nothing else.
 TEST(RecoverInterruptedRuns, AKillAtAnyCallOfARecoveryIsEndedByTheNext) {
