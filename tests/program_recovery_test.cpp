@@ -6,9 +6,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+#endif
 
 #include "program_processes.hpp"
 #include "program_runner.hpp"
@@ -147,6 +156,47 @@ TEST(ProgramFailures, ABackupThatCantBeRemovedIsToldAndTheNextRunRemovesIt) {
   EXPECT_EQ(next.err.find("killed"), std::string::npos) << next.err;
   EXPECT_EQ(setIn(folder.path()), kSuccessSet);
   EXPECT_EQ(folder.listing(), listingWith(kSuccessSet));
+}
+
+// A run interrupted by Ctrl-C and killed at any removal of its clean-up: its record goes last,
+// so whatever it leaves, the next run removes.
+TEST(ProgramSignals, AKillInTheCleanUpOfAnInterruptLeavesWhatTheNextRunRemoves) {
+  if (!have("strace -V")) GTEST_SKIP() << "needs strace";
+  for (int nth = 1; nth <= 4; ++nth) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // The run's first removal is its clean-up's: nothing before it removes a file.
+    const pid_t tracer = testing_support::spawnProgram(
+        {"--all", "-i", "-", "-o", folder.path().string()}, actions, false,
+        {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", "/dev/null", "-e",
+         "inject=unlinkat:signal=KILL:when=" + std::to_string(nth)});
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[0]);
+    const std::string numerals = listOf(1000, "10");
+    ASSERT_EQ(::write(pipe_ends[1], numerals.data(), numerals.size()),
+              static_cast<ssize_t>(numerals.size()));
+    for (int wait = 0; wait < 500 && testing_support::temporaryFiles(folder.path()) < 3; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_t program = 0;
+    std::ifstream("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
+                  "/children") >>
+        program;
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(program, SIGINT), 0);
+    waitFor(tracer);
+    ::close(pipe_ends[1]);
+    const Invocation next = runProgram(folder, "-i missing.txt");
+    EXPECT_EQ(next.status, 1) << nth;
+    EXPECT_EQ(folder.listing(), "maxmin.txt przez2.txt przez8.txt ") << "removal #" << nth;
+  }
 }
 
 TEST(ProgramKills, ARunKilledAsItPlacesWhileAnEarlierOneWaitsLeavesTheEarlierSuccessStanding) {
