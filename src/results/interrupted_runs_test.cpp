@@ -10,6 +10,7 @@
 
 #include "faulty_file_system.hpp"
 #include "platform/platform.hpp"
+#include "results/result_set.hpp"
 #include "results/scratch_names.hpp"
 #include "test_support.hpp"
 
@@ -224,9 +225,16 @@ TEST(RecoverInterruptedRuns, AKillAtAnyCallOfARecoveryIsEndedByTheNext) {
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status));
       const bool killed = WEXITSTATUS(status) == 9;
-      const Recovery next = recoverInterruptedRuns(platform::Folder(folder.path()), kResults, "");
+      const platform::Folder open_folder(folder.path());
+      const Recovery next = recoverInterruptedRuns(open_folder, kResults, "");
       EXPECT_FALSE(next.blocks_placement) << state.what << ", killed at call " << nth;
       EXPECT_EQ(resultsIn(folder), expected) << state.what << ", killed at call " << nth;
+      // A success then stands, whatever recoveries come after it.
+      ResultSet later(open_folder, kResults, false, nullptr);
+      for (std::size_t i = 0; i < kResults.size(); ++i) later.file(i).write("later");
+      later.place();
+      recoverFolder(open_folder, kResults, nullptr);
+      EXPECT_EQ(resultsIn(folder), "later|later|") << state.what << ", killed at call " << nth;
       if (!killed) break;
       ++kills;
     }

@@ -99,6 +99,15 @@ TEST(RunRecord, ReadsWhatEachStageWrote) {
 TEST(RunRecord, EachLineEndsInTheStandardCrc32) {
   EXPECT_EQ(recordLine("123456789"), "123456789\tcbf43926\n");
   EXPECT_EQ(recordLine(""), "\t00000000\n");
+  // A record written by hand, its CRC-32s by Python's zlib.crc32(), is read as a run's.
+  const std::string by_hand =
+      "klasyfikator record 1\tprzez2.txt\t.klasyfikator-00112233445566ff.przez2.txt.new"
+      "\t.klasyfikator-00112233445566ff.przez2.txt.old\ta9760242\n"
+      "placing\t1\t"
+      "b010abf0\n";
+  const ParsedRecord parsed = parseRecord(by_hand, kToken, {"przez2.txt"});
+  EXPECT_EQ(parsed.kind, ParsedRecord::Kind::kUsable);
+  EXPECT_EQ(parsed.contents.had_old, std::vector{true});
 }
 
 TEST(RunRecord, ARecordCutAnywhereSaysNoMoreThanItsWholeLines) {
