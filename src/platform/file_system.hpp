@@ -1,4 +1,5 @@
-// The calls on files and folders that a run makes, as one interface: the system's own
+// The calls on files and folders that a run makes, and its handling of interruptions, as one
+// interface: the system's own
 // (systemFileSystem(), defined once per platform), and for tests a FileSystemWrapper that makes
 // some of them fail. Every call that can fail reports it by its result and leaves the reason in
 // errno.
@@ -134,6 +135,18 @@ class FileSystem {
   // Lets go of a lock that lockFolder() returned.
   virtual void unlockFolder(LockHandle lock) = 0;
 
+  // Makes every catchable signal that ends a process (on Windows: Ctrl-C, Ctrl-Break, a closed
+  // console) call `clean_up` and then end the process as it would have, but for the signals that
+  // were ignored when the process started (as nohup ignores SIGHUP); ignores SIGXFSZ, so that a
+  // file-size limit fails a write instead. Call once.
+  virtual void catchInterruptions(void (*clean_up)()) = 0;
+
+  // Holds off those interruptions, until letInterruptionsIn(), for the calling thread, which must
+  // be the only one (POSIX); on Windows the console's handler, on a thread of its own, waits.
+  // Not nested.
+  virtual void holdOffInterruptions() = 0;
+  virtual void letInterruptionsIn() = 0;
+
   // The most bytes a read or a write takes at once: what every platform's call accepts.
   static constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
 };
@@ -201,6 +214,9 @@ class FileSystemWrapper : public FileSystem {
     return target_.lockFolder(folder, on_long_wait);
   }
   void unlockFolder(LockHandle lock) override { target_.unlockFolder(lock); }
+  void catchInterruptions(void (*clean_up)()) override { target_.catchInterruptions(clean_up); }
+  void holdOffInterruptions() override { target_.holdOffInterruptions(); }
+  void letInterruptionsIn() override { target_.letInterruptionsIn(); }
 
  private:
   FileSystem& target_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -346,6 +347,50 @@ FileSystem::LockHandle SystemFileSystem::lockFolder(const Folder& folder,
 
 void SystemFileSystem::unlockFolder(LockHandle lock) {
   ::close(static_cast<Descriptor>(lock));  // which lets go of the lock
+}
+
+namespace {
+
+// Every signal that can be caught and whose default action ends the process.
+constexpr int kInterruptions[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU};
+
+void (*clean_up_on_interruption)() = nullptr;
+
+extern "C" void onInterruption(int signal_number) {
+  clean_up_on_interruption();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);  // delivered as the handler returns, while it is blocked
+}
+
+sigset_t blocked_before;
+
+}  // namespace
+
+void SystemFileSystem::catchInterruptions(void (*clean_up)()) {
+  clean_up_on_interruption = clean_up;
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (const int signal_number : kInterruptions) {
+    struct sigaction old_action {};
+    ::sigaction(signal_number, nullptr, &old_action);
+    if (old_action.sa_handler == SIG_IGN) continue;  // as nohup or a background job asked
+    struct sigaction action {};
+    action.sa_handler = onInterruption;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kInterruptions) sigaddset(&action.sa_mask, other);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+void SystemFileSystem::holdOffInterruptions() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal_number : kInterruptions) sigaddset(&signals, signal_number);
+  ::pthread_sigmask(SIG_BLOCK, &signals, &blocked_before);
+}
+
+void SystemFileSystem::letInterruptionsIn() {
+  ::pthread_sigmask(SIG_SETMASK, &blocked_before, nullptr);
 }
 
 void speakTheUsersLanguage() {

@@ -406,6 +406,33 @@ void SystemFileSystem::unlockFolder(LockHandle lock) {
   ::CloseHandle(mutex);
 }
 
+namespace {
+
+// Held while interruptions are held off, and by the console's handler from the moment it begins
+// to clean up: the handler runs on a thread of its own, so the two must exclude each other, or
+// it could remove temporary files that the main thread is putting in place.
+SRWLOCK interruptions_held = SRWLOCK_INIT;
+
+void (*clean_up_on_interruption)() = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD) {
+  // Waits while interruptions are held off, and keeps the lock: the process ends next.
+  ::AcquireSRWLockExclusive(&interruptions_held);
+  clean_up_on_interruption();
+  return FALSE;  // the default handler then ends the process
+}
+
+}  // namespace
+
+void SystemFileSystem::catchInterruptions(void (*clean_up)()) {
+  clean_up_on_interruption = clean_up;
+  ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+void SystemFileSystem::holdOffInterruptions() { ::AcquireSRWLockExclusive(&interruptions_held); }
+
+void SystemFileSystem::letInterruptionsIn() { ::ReleaseSRWLockExclusive(&interruptions_held); }
+
 void speakTheUsersLanguage() {
   const bool polish_windows = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_POLISH;
   const std::string language =

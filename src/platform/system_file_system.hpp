@@ -39,6 +39,9 @@ class SystemFileSystem final : public FileSystem {
   LockHandle lockFolder(const Folder& folder,
                         const std::function<void(long holder)>& on_long_wait) override;
   void unlockFolder(LockHandle lock) override;
+  void catchInterruptions(void (*clean_up)()) override;
+  void holdOffInterruptions() override;
+  void letInterruptionsIn() override;
 };
 
 }  // namespace platform

@@ -12,8 +12,8 @@
 namespace interrupt_cleanup {
 
 // Registers a file to be removed should the process be interrupted, from construction until
-// destruction. The first registration installs the handlers, except for signals that were
-// ignored when the process started (as nohup ignores SIGHUP), and ignores SIGXFSZ. At most
+// destruction. The first registration has its folder's calls catch the interruptions
+// (FileSystem::catchInterruptions()). At most
 // kMaxFiles files are registered at once; any more go unprotected.
 class TemporaryFile {
  public:
@@ -35,14 +35,16 @@ class TemporaryFile {
 // Holds off interruption from construction until destruction, so that a step that must not be
 // cut in two (creating and registering a temporary file, putting all results in place or the
 // old ones back) ends first; a signal that arrives meanwhile takes effect at destruction. Not
-// nested; on POSIX systems it holds off signals for the calling thread, which must be the only
-// one; on Windows the console handler, on a thread of its own, waits for it.
+// nested; as `files` holds them off (FileSystem::holdOffInterruptions()).
 class Deferral {
  public:
-  Deferral();
+  explicit Deferral(platform::FileSystem& files);
   ~Deferral();
   Deferral(const Deferral&) = delete;
   Deferral& operator=(const Deferral&) = delete;
+
+ private:
+  platform::FileSystem& files_;
 };
 
 #ifdef _WIN32

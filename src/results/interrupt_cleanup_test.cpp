@@ -27,7 +27,7 @@ TEST(InterruptCleanup, ACtrlCWhileTheResultsArePutInPlaceWaitsUntilTheyAre) {
   std::atomic<bool> cleaned{false};
   std::thread handler;
   {
-    const interrupt_cleanup::Deferral placing;
+    const interrupt_cleanup::Deferral placing(platform::systemFileSystem());
     handler = std::thread([&] {
       interrupt_cleanup::cleanUpAsOnInterrupt();
       cleaned = true;

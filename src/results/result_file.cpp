@@ -8,7 +8,7 @@ ResultFile::ResultFile(const platform::Folder& folder, std::filesystem::path nam
                        std::filesystem::path temporary)
     : folder_(folder), name_(std::move(name)), temporary_(std::move(temporary)) {
   // A signal that comes before the temporary file is registered waits until it is.
-  const interrupt_cleanup::Deferral deferral;
+  const interrupt_cleanup::Deferral deferral(folder_.files());
   file_ = folder_.files().createNew(folder_, temporary_);
   if (file_ < 0) fail(errno);
   registration_.emplace(folder_, temporary_);

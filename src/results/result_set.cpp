@@ -73,7 +73,7 @@ ResultSet::~ResultSet() = default;
 void ResultSet::place() {
   for (auto& file : files_) file->close(sync_);
   const LockForResults lock(folder_, names_, notices_);
-  const interrupt_cleanup::Deferral deferral;
+  const interrupt_cleanup::Deferral deferral(folder_.files());
   // What it leaves alone was told when the run began.
   const Recovery recovery = recoverInterruptedRuns(folder_, names_, record_->token());
   tellNotes(recovery.notes, notices_);
@@ -164,7 +164,7 @@ void recoverFolder(const platform::Folder& folder, const std::vector<std::filesy
   } catch (const FolderNotWritable&) {
     return;  // nothing can be mended there; the run tells why when it writes its own
   }
-  const interrupt_cleanup::Deferral deferral;
+  const interrupt_cleanup::Deferral deferral(folder.files());
   const Recovery recovery = recoverInterruptedRuns(folder, names, "");
   tellNotes(recovery.notes, notices);
   tellNotes(recovery.left_alone, notices);

@@ -179,6 +179,36 @@ TEST(ResultSet, RecoversWhatARunKilledMeanwhileLeftBeforeItPlacesItsOwn) {
   EXPECT_EQ(scratch.listing(), "a.txt b.txt c.txt ");
 }
 
+// Every rename of a placement is made with interruptions held off: a signal between two would
+// leave a mix.
+TEST(ResultSet, PutsItsResultsInPlaceWithInterruptionsHeldOff) {
+  struct Watching final : platform::FileSystemWrapper {
+    Watching() : FileSystemWrapper(platform::systemFileSystem()) {}
+    void holdOffInterruptions() override {
+      held = true;
+      FileSystemWrapper::holdOffInterruptions();
+    }
+    void letInterruptionsIn() override {
+      FileSystemWrapper::letInterruptionsIn();
+      held = false;
+    }
+    bool renameReplacing(const platform::Folder& folder, const std::filesystem::path& from,
+                         const std::filesystem::path& to) override {
+      ++renames;
+      renames_let_in += held ? 0 : 1;
+      return FileSystemWrapper::renameReplacing(folder, from, to);
+    }
+    bool held = false;
+    int renames = 0, renames_let_in = 0;
+  } files;
+  ScratchFolder scratch;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(scratch / name, "old");
+  placeNew(platform::Folder(scratch.path(), files));
+  EXPECT_EQ(files.renames, 6);
+  EXPECT_EQ(files.renames_let_in, 0);
+  EXPECT_FALSE(files.held);
+}
+
 // A failed run whose temporary file can't be removed leaves it listed in its record, so that the
 // next run removes it: nothing is left that no record lists.
 TEST(ResultSet, ATemporaryFileThatCantBeRemovedIsLeftForTheNextRun) {

@@ -154,7 +154,7 @@ RunRecord::RunRecord(const platform::Folder& folder,
   };
   {
     // A signal that comes before the record is registered waits until it is.
-    const interrupt_cleanup::Deferral deferral;
+    const interrupt_cleanup::Deferral deferral(folder_.files());
     file_ = folder_.files().createHeld(folder_, name_);
     if (file_ < 0) fail(errno);
     registration_.emplace(folder_, name_);
