@@ -156,40 +156,36 @@ struct Ended {
 
 Ended leftAlone(std::string warning) { return {std::move(warning), false, false, false, true}; }
 
-// Ends the run whose record, of the user `owner`, holds `parsed`.
-Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
-             const std::string& record_path, Owner owner) {
-  const std::string again = _("; the next run tries again");
-  if (parsed.kind == ParsedRecord::Kind::kCut) {
-    return {
-        filled(_("note: removed %s, left by a run killed before it wrote anything"), {record_path}),
-        true, false, true};
-  }
-  if (parsed.kind == ParsedRecord::Kind::kForeign) {
-    return leftAlone(
-        filled(_("warning: %s is not a record this program wrote; left alone"), {record_path}));
-  }
-  const RecordContents& record = parsed.contents;
+// What an ending comes to that left `left`: the note `done` when nothing is left, else `warning`
+// and then `clauses`, what is left; a step that failed keeps the record for the next run to try
+// again, and a failed undo holds placement back.
+Ended endedAs(const Left& left, const std::string& clauses, const char* done, const char* warning,
+              bool undoing) {
+  if (left.empty()) return {done, true};
+  const bool again = !left.failed.empty();
+  return {warning + clauses + (again ? _("; the next run tries again") : ""), !again,
+          undoing && again};
+}
+
+// Ends the placement of the run whose record, of the user `owner`, says `record`, as the table
+// of states in run_record.hpp says.
+Ended endPlacement(const platform::Folder& folder, const RecordContents& record,
+                   const std::string& record_path, Owner owner) {
   switch (endingOf(folder, record, owner)) {
     case Ending::kDiscard: {
       const Left left = removeTemporaries(folder, record.results, owner);
-      if (!left.empty()) {
-        return {_("warning: could not remove all the files of a run that was killed") + left.all() +
-                    (left.failed.empty() ? "" : again),
-                left.failed.empty()};
-      }
-      return {_("note: removed the unfinished results of a run that was killed"), true};
+      return endedAs(left, left.all(),
+                     _("note: removed the unfinished results of a run that was killed"),
+                     _("warning: could not remove all the files of a run that was killed"), false);
     }
     case Ending::kUndo: {
       const Left left = undo(folder, record.results, *record.had_old, owner);
-      if (!left.empty()) {
-        return {_("warning: could not put back all the results that a run that was killed had "
-                  "replaced") +
-                    left.all() + (left.failed.empty() ? "" : again),
-                left.failed.empty(), !left.failed.empty()};
-      }
-      return {_("note: put back the results that a run that was killed had begun to replace"),
-              true};
+      return endedAs(
+          left, left.all(),
+          _("note: put back the results that a run that was killed had begun to replace"),
+          _("warning: could not put back all the results that a run that was killed had "
+            "replaced"),
+          true);
     }
     case Ending::kFinish: {
       if (!anyBackupThere(folder, record.results)) {
@@ -198,27 +194,39 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
                 true, false, true};
       }
       const Left left = finish(folder, record.results, *record.had_old, owner);
-      if (!left.empty()) {
-        return {_("warning: finished putting in place the results of a run that was killed, "
-                  "but") +
-                    left.all().substr(1) + (left.failed.empty() ? "" : again),
-                left.failed.empty()};
-      }
-      return {_("note: finished putting in place the results of a run that was killed"), true};
+      return endedAs(left, left.empty() ? "" : left.all().substr(1),  // "but X could not ..."
+                     _("note: finished putting in place the results of a run that was killed"),
+                     _("warning: finished putting in place the results of a run that was killed, "
+                       "but"),
+                     false);
     }
     case Ending::kRemoveBackups: {
       const Left left = finish(folder, record.results, *record.had_old, owner);
-      if (!left.empty()) {
-        return {_("warning: could not remove all the old results' backups that an earlier run "
-                  "left") +
-                    left.all() + (left.failed.empty() ? "" : again),
-                left.failed.empty()};
-      }
-      return {_("note: removed the old results' backups that an earlier run could not remove"),
-              true};
+      return endedAs(
+          left, left.all(),
+          _("note: removed the old results' backups that an earlier run could not remove"),
+          _("warning: could not remove all the old results' backups that an earlier run left"),
+          false);
     }
   }
   return {};
+}
+
+// Ends the run whose record, of the user `owner`, holds `parsed`.
+Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
+             const std::string& record_path, Owner owner) {
+  switch (parsed.kind) {
+    case ParsedRecord::Kind::kCut:
+      return {filled(_("note: removed %s, left by a run killed before it wrote anything"),
+                     {record_path}),
+              true, false, true};
+    case ParsedRecord::Kind::kForeign:
+      return leftAlone(
+          filled(_("warning: %s is not a record this program wrote; left alone"), {record_path}));
+    case ParsedRecord::Kind::kUsable:
+      break;
+  }
+  return endPlacement(folder, parsed.contents, record_path, owner);
 }
 
 // Returns "user 1001 (ala)", or "user 1001" where the system knows no name.
@@ -272,6 +280,37 @@ std::optional<std::string> readAtMost(const platform::Folder& folder, platform::
   return bytes;
 }
 
+// Ends the run whose record, open as `file` and of the user `owner`, is a plain file at
+// `record_path`, unless another run holds it; nothing when there is nothing to tell.
+std::optional<Ended> endOpenedRecord(const platform::Folder& folder, platform::Descriptor file,
+                                     const std::string& record_path, const std::string& token,
+                                     const std::vector<std::filesystem::path>& result_names,
+                                     unsigned owner) {
+  // What was opened is judged, not what stood at the name a moment before.
+  const platform::FileStatus opened = folder.files().statusOf(file);
+  if (!opened.is_regular || opened.owner != owner) {
+    return leftAlone(filled(_("warning: %s is not a plain file; left alone"), {record_path}));
+  }
+  if (opened.size > kMostRecordBytes) {
+    return leftAlone(filled(_("warning: %s is too large to be a record (%s bytes); left alone"),
+                            {record_path, std::to_string(opened.size)}));
+  }
+  const bool held = !folder.files().holdUnlessHeld(file);
+  const std::optional<std::string> bytes = readAtMost(folder, file, kMostRecordBytes);
+  if (!bytes) {
+    const int error = errno;
+    return notActedOn(
+        folder, token, result_names, owner,
+        filled(_("%s can't be read (%s)"), {record_path, platform::describeError(error)}));
+  }
+  const ParsedRecord parsed = parseRecord(*bytes, token, result_names);
+  // Under the folder's lock a running run never has a placement begun: what holds a record that
+  // says it has is not that run.
+  const bool placing = parsed.kind == ParsedRecord::Kind::kUsable && parsed.contents.had_old;
+  if (held && !placing) return std::nullopt;
+  return endRun(folder, parsed, record_path, owner);
+}
+
 // Reads the record `name` of the run `token`, unless another run holds it, and ends that run;
 // nothing when there is nothing to tell.
 std::optional<Ended> endRecordedRun(const platform::Folder& folder,
@@ -301,30 +340,8 @@ std::optional<Ended> endRecordedRun(const platform::Folder& folder,
         folder, token, result_names, found.owner,
         filled(_("%s can't be read (%s)"), {record_path, platform::describeError(error)}));
   }
-  // What was opened is judged, not what stood at the name a moment before.
-  const platform::FileStatus opened = folder.files().statusOf(file);
-  std::optional<Ended> ended;
-  if (!opened.is_regular || opened.owner != found.owner) {
-    ended = leftAlone(filled(_("warning: %s is not a plain file; left alone"), {record_path}));
-  } else if (opened.size > kMostRecordBytes) {
-    ended = leftAlone(filled(_("warning: %s is too large to be a record (%s bytes); left alone"),
-                             {record_path, std::to_string(opened.size)}));
-  } else {
-    const bool held = !folder.files().holdUnlessHeld(file);
-    const std::optional<std::string> bytes = readAtMost(folder, file, kMostRecordBytes);
-    const int read_error = errno;
-    if (!bytes) {
-      ended = notActedOn(
-          folder, token, result_names, found.owner,
-          filled(_("%s can't be read (%s)"), {record_path, platform::describeError(read_error)}));
-    } else {
-      const ParsedRecord parsed = parseRecord(*bytes, token, result_names);
-      // Under the folder's lock a running run never has a placement begun: what holds a record
-      // that says it has is not that run.
-      const bool placing = parsed.kind == ParsedRecord::Kind::kUsable && parsed.contents.had_old;
-      if (!held || placing) ended = endRun(folder, parsed, record_path, found.owner);
-    }
-  }
+  std::optional<Ended> ended =
+      endOpenedRecord(folder, file, record_path, token, result_names, found.owner);
   if (ended && ended->record_done && !folder.files().removeFile(folder, name)) {
     const int error = errno;
     const std::string failure =
