@@ -261,28 +261,35 @@ TEST(SharedFolders, AReaderHoldingAKilledRunsRecordDoesNotMakeItALiveRun) {
   EXPECT_EQ(namesIn(out), "maxmin.txt przez2.txt przez8.txt ");
 }
 
-// A named pipe under a record's name is never opened to wait on; a huge sparse file is never
-// read.
-TEST(SharedFolders, ARecordThatIsAPipeOrHugeIsLeftWithAWarning) {
+// A named pipe under a record's name is never opened to wait on, nor followed.
+TEST(SharedFolders, ARecordThatIsAPipeIsLeftWithAWarning) {
   NEEDS_TWO_USERS();
   ScratchFolder folder;
   const std::filesystem::path shared = stickyFolderOfVictim(folder);
   ASSERT_EQ(::mkfifo(recordIn(shared).c_str(), 0666), 0);
   giveTo(recordIn(shared), 1002, 1002);  // the victim's own, even
-  const std::filesystem::path huge = shared / scratch_names::recordName("00000000000b1900");
-  writeFile(huge, "");
-  std::filesystem::resize_file(huge, 3'000'000'000);
-  giveTo(huge, 1002, 1002);
+  const Invocation run =
+      runProgram(folder, "-n 2 list.txt -o shared", "", "", "timeout 20 " + victim);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(setIn(shared), kNewSet);
+  EXPECT_EQ(run.err, "klasyfikator: shared: warning: " + recordIn("shared").string() +
+                         " is not a plain file; left alone\n");
+}
+
+// A huge sparse file under a record's name is never read.
+TEST(SharedFolders, ARecordFarLargerThanARunWritesIsLeftWithAWarning) {
+  NEEDS_TWO_USERS();
+  ScratchFolder folder;
+  const std::filesystem::path shared = stickyFolderOfVictim(folder);
+  writeFile(recordIn(shared), "");
+  std::filesystem::resize_file(recordIn(shared), 3'000'000'000);
+  giveTo(recordIn(shared), 1002, 1002);
   const Invocation run =
       runProgram(folder, "-n 2 list.txt -o shared", "", "", kMemoryForTheProgram + victim);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(setIn(shared), kNewSet);
-  EXPECT_NE(run.err.find(recordIn("shared").string() + " is not a plain file; left alone"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("is too large to be a record (3000000000 bytes); left alone"),
-            std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.err, "klasyfikator: shared: warning: " + recordIn("shared").string() +
+                         " is too large to be a record (3000000000 bytes); left alone\n");
 }
 
 // Two honest users of a group's folder, each with the umask 077: the first one's run is killed
