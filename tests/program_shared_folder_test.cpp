@@ -128,10 +128,10 @@ std::string namesIn(const std::filesystem::path& folder) {
 // The shell's words that give the program memory for itself, not for 3 GB; and time enough.
 // (AddressSanitizer and an emulator reserve far more address space than the program uses.)
 #ifdef __SANITIZE_ADDRESS__
-const std::string kMemoryForTheProgram = "timeout 20 ";
+const std::string kMemoryForTheProgram = "timeout -k 5 20 ";
 #else
 const std::string kMemoryForTheProgram =
-    testing_support::kEmulator.empty() ? "ulimit -v 400000; timeout 20 " : "timeout 20 ";
+    testing_support::kEmulator.empty() ? "ulimit -v 400000; timeout -k 5 20 " : "timeout -k 5 20 ";
 #endif
 
 // A folder in `folder` where the users' background processes leave their signs.
@@ -269,7 +269,7 @@ TEST(SharedFolders, ARecordThatIsAPipeIsLeftWithAWarning) {
   ASSERT_EQ(::mkfifo(recordIn(shared).c_str(), 0666), 0);
   giveTo(recordIn(shared), 1002, 1002);  // the victim's own, even
   const Invocation run =
-      runProgram(folder, "-n 2 list.txt -o shared", "", "", "timeout 20 " + victim);
+      runProgram(folder, "-n 2 list.txt -o shared", "", "", "timeout -k 5 20 " + victim);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(setIn(shared), kNewSet);
   EXPECT_EQ(run.err, "klasyfikator: shared: warning: " + recordIn("shared").string() +
@@ -354,7 +354,7 @@ TEST(SharedFolders, AUserWhoMayOnlyReadTheFolderCantHoldAWriterUp) {
                             (signsIn(folder) / "holding").string() + "; sleep 60'");
     waitUntilThere(signsIn(folder) / "holding");
     const Invocation run =
-        runProgram(folder, "-n 2 list.txt -o out", "", "", "timeout 20 " + victim);
+        runProgram(folder, "-n 2 list.txt -o out", "", "", "timeout -k 5 20 " + victim);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
   }
