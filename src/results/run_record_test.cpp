@@ -47,7 +47,7 @@ TEST(RunRecord, ReadsWhatEachStageWrote) {
        true},
       {"an undo without a placing", header + undo, ParsedRecord::Kind::kUsable, {}, false},
       {"a bad line before a good one",
-       header + changed + undo,
+       header + changed + recordLine("placing\t11"),
        ParsedRecord::Kind::kUsable,
        {},
        false},
