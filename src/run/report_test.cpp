@@ -231,7 +231,8 @@ namespace {
 
 // The summary's figures line up in any language: its labels are padded by characters, not bytes.
 TEST(Summary, AlignsItsFiguresByCharactersInPolish) {
-  const MessageCatalogue catalogue(testing_support::readFile(KLASYFIKATOR_POLISH_CATALOGUE));
+  const std::string mo = testing_support::readFile(KLASYFIKATOR_POLISH_CATALOGUE);
+  const MessageCatalogue catalogue(mo);  // which reads its messages where `mo` holds them
   useCatalogue(&catalogue);
   const std::string text = summary(sampleResult());
   useCatalogue(nullptr);
