@@ -302,16 +302,17 @@ Descriptor openLockFile(const Folder& folder) {
   return file;
 }
 
-struct flock wholeFileLock(short type) {
+// A write lock on the whole of a file.
+struct flock wholeFileWriteLock() {
   struct flock lock {};
-  lock.l_type = type;
+  lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   return lock;
 }
 
 // Returns the process id of the one that holds `file`'s lock, or 0 when none or it can't be told.
 long holderOf(Descriptor file) {
-  struct flock lock = wholeFileLock(F_WRLCK);
+  struct flock lock = wholeFileWriteLock();
   if (::fcntl(file, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return 0;
   return lock.l_pid > 0 ? lock.l_pid : 0;
 }
@@ -324,8 +325,8 @@ FileSystem::LockHandle SystemFileSystem::lockFolder(const Folder& folder,
   const std::string name = folder.shown();
   const auto start = std::chrono::steady_clock::now();
   bool noticed = false;
-  for (struct flock lock = wholeFileLock(F_WRLCK); ::fcntl(file, F_SETLK, &lock) != 0;
-       lock = wholeFileLock(F_WRLCK)) {
+  struct flock lock = wholeFileWriteLock();  // which F_SETLK leaves as it is
+  while (::fcntl(file, F_SETLK, &lock) != 0) {
     const int error = errno;
     const auto waited = std::chrono::steady_clock::now() - start;
     const bool held = error == EACCES || error == EAGAIN || error == EINTR;

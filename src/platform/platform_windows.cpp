@@ -292,21 +292,18 @@ Folder::Folder(std::filesystem::path path, FileSystem& files)
 Folder::~Folder() { ::CloseHandle(handle_); }
 
 FileStatus SystemFileSystem::fileStatus(const Folder& folder, const std::filesystem::path& name) {
-  const DWORD attributes = ::GetFileAttributesW(folder.pathOf(name).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (::GetFileAttributesExW(folder.pathOf(name).c_str(), GetFileExInfoStandard, &data) == 0) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
     failWithLastError();
     return {.error = errno};
   }
+  const DWORD attributes = data.dwFileAttributes;
   const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const unsigned mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  std::uint64_t size = 0;
-  if (::GetFileAttributesExW(folder.pathOf(name).c_str(), GetFileExInfoStandard, &data) != 0) {
-    size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-  }
+  const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   return {true, is_folder, !is_folder && !is_link, mode, 0, 0, size};
 }
 
