@@ -154,17 +154,29 @@ struct Ended {
   bool left_alone = false;       // one of the files that only look like records
 };
 
-Ended leftAlone(std::string warning) { return {std::move(warning), false, false, false, true}; }
+// A record left alone, with the warning that says why.
+Ended leftAlone(std::string warning) { return {.note = std::move(warning), .left_alone = true}; }
+
+// A record left alone that holds placement back, with the warning that says why.
+Ended holdsBack(std::string warning) {
+  return {.note = std::move(warning), .blocks_placement = true, .left_alone = true};
+}
+
+// A record with nothing left to do but its own removal, which `note` tells.
+Ended onlyTheRecord(std::string note) {
+  return {.note = std::move(note), .record_done = true, .only_the_record = true};
+}
 
 // What an ending comes to that left `left`: the note `done` when nothing is left, else `warning`
 // and then `clauses`, what is left; a step that failed keeps the record for the next run to try
 // again, and a failed undo holds placement back.
 Ended endedAs(const Left& left, const std::string& clauses, const char* done, const char* warning,
               bool undoing) {
-  if (left.empty()) return {done, true};
+  if (left.empty()) return {.note = done, .record_done = true};
   const bool again = !left.failed.empty();
-  return {warning + clauses + (again ? _("; the next run tries again") : ""), !again,
-          undoing && again};
+  return {.note = warning + clauses + (again ? _("; the next run tries again") : ""),
+          .record_done = !again,
+          .blocks_placement = undoing && again};
 }
 
 // Ends the placement of the run whose record, of the user `owner`, says `record`, as the table
@@ -189,9 +201,8 @@ Ended endPlacement(const platform::Folder& folder, const RecordContents& record,
     }
     case Ending::kFinish: {
       if (!anyBackupThere(folder, record.results)) {
-        return {filled(_("note: removed %s, left by a run whose results were all in place"),
-                       {record_path}),
-                true, false, true};
+        return onlyTheRecord(filled(
+            _("note: removed %s, left by a run whose results were all in place"), {record_path}));
       }
       const Left left = finish(folder, record.results, *record.had_old, owner);
       return endedAs(left, left.empty() ? "" : left.all().substr(1),  // "but X could not ..."
@@ -217,9 +228,8 @@ Ended endRun(const platform::Folder& folder, const ParsedRecord& parsed,
              const std::string& record_path, Owner owner) {
   switch (parsed.kind) {
     case ParsedRecord::Kind::kCut:
-      return {filled(_("note: removed %s, left by a run killed before it wrote anything"),
-                     {record_path}),
-              true, false, true};
+      return onlyTheRecord(filled(
+          _("note: removed %s, left by a run killed before it wrote anything"), {record_path}));
     case ParsedRecord::Kind::kForeign:
       return leftAlone(
           filled(_("warning: %s is not a record this program wrote; left alone"), {record_path}));
@@ -259,10 +269,9 @@ Ended notActedOn(const platform::Folder& folder, std::string_view token,
     return leftAlone(
         filled(_("warning: %s; it concerns no result here, so it was left alone"), {why}));
   }
-  return {filled(_("warning: %s, and its run, killed while writing here, left files here; only "
-                   "the next run of %s into this folder can finish it"),
-                 {why, userText(owner)}),
-          false, true, false, true};
+  return holdsBack(filled(_("warning: %s, and its run, killed while writing here, left files "
+                            "here; only the next run of %s into this folder can finish it"),
+                          {why, userText(owner)}));
 }
 
 // Returns the bytes of the open file `file`, at most `most` of them, or nothing when they can't
@@ -319,10 +328,9 @@ std::optional<Ended> endRecordedRun(const platform::Folder& folder,
   const std::string record_path = platform::pathText(folder.pathOf(name));
   const platform::FileStatus found = folder.files().fileStatus(folder, name);
   if (found.error != 0) {
-    return Ended{filled(_("warning: %s can't be read (%s); no results are put in place until it "
-                          "can be"),
-                        {record_path, platform::describeError(found.error)}),
-                 false, true, false, true};
+    return holdsBack(filled(_("warning: %s can't be read (%s); no results are put in place "
+                              "until it can be"),
+                            {record_path, platform::describeError(found.error)}));
   }
   if (!found.exists) return std::nullopt;
   if (!found.is_regular) {
