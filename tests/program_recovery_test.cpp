@@ -34,6 +34,7 @@ using testing_support::readFile;
 using testing_support::resultLines;
 using testing_support::runProgram;
 using testing_support::ScratchFolder;
+using testing_support::setIn;
 using testing_support::writeFile;
 using testing_support::writeOldResults;
 
@@ -56,16 +57,6 @@ constexpr const char* kStrace = "ASAN_OPTIONS=detect_leaks=0 strace -f ";
 std::string atCall(const std::string& call, const std::string& action, int nth = 0) {
   return std::string(kStrace) + "-o /dev/null -e inject=" + call + ":" + action +
          (nth > 0 ? ":when=" + std::to_string(nth) : "") + " ";
-}
-
-// The three results of `folder`, "-" for each that is missing, joined by "|".
-std::string setIn(const std::filesystem::path& folder) {
-  std::string set;
-  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
-    const auto path = folder / name;
-    set += (std::filesystem::exists(path) ? readFile(path) : "-") + "|";
-  }
-  return set;
 }
 
 const std::string kOldSet = "old|old|old|";

@@ -120,6 +120,16 @@ inline void writeOldResults(const ScratchFolder& folder) {
   }
 }
 
+// The three results of `folder`, "-" for each that is missing, joined by "|".
+inline std::string setIn(const std::filesystem::path& folder) {
+  std::string set;
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    const auto path = folder / name;
+    set += (std::filesystem::exists(path) ? readFile(path) : "-") + "|";
+  }
+  return set;
+}
+
 inline void expectOldResults(const ScratchFolder& folder) {
   for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
     EXPECT_EQ(readFile(folder / name), "old") << name;

@@ -33,6 +33,7 @@ using testing_support::readFile;
 using testing_support::resultLines;
 using testing_support::runProgram;
 using testing_support::ScratchFolder;
+using testing_support::setIn;
 using testing_support::writeFile;
 
 const std::vector<std::filesystem::path> kResultNames = {"przez2.txt", "przez8.txt", "maxmin.txt"};
@@ -40,15 +41,6 @@ constexpr const char* kToken = "0000000000bad000";
 // The set that "-n 2 list.txt" writes, and the old set the victim had.
 const std::string kNewSet = resultLines({"110"}) + "||" + maxminText("0", "1") + "|";
 const std::string kOldSet = "old|old|old|";
-
-// The three results of `folder`, "-" for each that is missing, joined by "|".
-std::string setIn(const std::filesystem::path& folder) {
-  std::string set;
-  for (const auto& name : kResultNames) {
-    set += (std::filesystem::exists(folder / name) ? readFile(folder / name) : "-") + "|";
-  }
-  return set;
-}
 
 uid_t ownerOf(const std::filesystem::path& path) {
   struct stat status {};
@@ -97,6 +89,18 @@ std::filesystem::path stickyFolderOfVictim(const ScratchFolder& folder) {
     giveTo(shared / name, 1002, 1002);
   }
   return shared;
+}
+
+// A folder "out" in `folder` that the victim (user 1002) owns and others may read, and
+// "list.txt" beside it.
+std::filesystem::path ownFolderOfVictim(const ScratchFolder& folder) {
+  ::chmod(folder.path().c_str(), 0755);
+  writeFile(folder / "list.txt", "1 110");
+  const std::filesystem::path out = folder / "out";
+  std::filesystem::create_directory(out);
+  giveTo(out, 1002, 1002);
+  ::chmod(out.c_str(), 0755);
+  return out;
 }
 
 // Plants, as user `owner`, what a run of theirs killed while placing leaves: its record (with
@@ -236,12 +240,7 @@ TEST(SharedFolders, AnotherUsersFilesNeverTakeTheVictimsResultsPlaces) {
 TEST(SharedFolders, AReaderHoldingAKilledRunsRecordDoesNotMakeItALiveRun) {
   NEEDS_TWO_USERS();
   ScratchFolder folder;
-  ::chmod(folder.path().c_str(), 0755);
-  writeFile(folder / "list.txt", "1 110");
-  const std::filesystem::path out = folder / "out";
-  std::filesystem::create_directory(out);
-  giveTo(out, 1002, 1002);
-  ::chmod(out.c_str(), 0755);
+  const std::filesystem::path out = ownFolderOfVictim(folder);
   // Killed after its new przez2.txt went in and the old przez8.txt was moved aside.
   writeFile(recordIn(out), recordWith({"placing\t111"}));
   writeFile(out / "przez2.txt", "killed's");
@@ -341,12 +340,7 @@ TEST(SharedFolders, ARecordThatCantBeReadHoldsBackTheResultsItMayConcern) {
 TEST(SharedFolders, AUserWhoMayOnlyReadTheFolderCantHoldAWriterUp) {
   NEEDS_TWO_USERS();
   ScratchFolder folder;
-  ::chmod(folder.path().c_str(), 0755);
-  writeFile(folder / "list.txt", "1 110");
-  const std::filesystem::path out = folder / "out";
-  std::filesystem::create_directory(out);
-  giveTo(out, 1002, 1002);
-  ::chmod(out.c_str(), 0755);
+  const std::filesystem::path out = ownFolderOfVictim(folder);
   const Invocation first = runProgram(folder, "-n 2 list.txt -o out", "", "", victim);
   ASSERT_EQ(first.status, 0) << first.err;
   {
