@@ -294,8 +294,21 @@ TEST(ProgramInterrupts, ACtrlCAtAnyMomentOfThePlacingLeavesOneWholeSet) {
   std::cout << old_sets << " old sets, " << new_sets << " new sets\n";
 }
 
+// Waits until `run` has made its record in `folder`, or has ended; true if the record was seen.
+bool waitForItsRecord(const std::filesystem::path& folder, HANDLE run) {
+  while (::WaitForSingleObject(run, 0) == WAIT_TIMEOUT) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      if (entry.path().extension() == ".record") return true;
+    }
+  }
+  return false;
+}
+
 // A run killed at any moment (TerminateProcess, as Task Manager ends a program) leaves what the
-// next run, even one that fails, makes into one whole set with nothing else beside it.
+// next run, even one that fails, makes into one whole set with nothing else beside it. Half the
+// kills come a set time after the start, half a set time after the run made its record, so that
+// some land while it writes and places whatever the speed of the machine.
 TEST(ProgramKills, ARunKilledAtAnyMomentIsFinishedOrUndoneByTheNextRun) {
   const std::string new_set = resultOf(100000, "1000") + "|" + resultOf(100000, "1000") + "|" +
                               testing_support::maxminText("0", "0") + "|";
@@ -310,8 +323,13 @@ TEST(ProgramKills, ARunKilledAtAnyMomentIsFinishedOrUndoneByTheNextRun) {
         _spawnl(_P_NOWAIT, testing_support::kProgram.string().c_str(), "klasyfikator", "-a", "-i",
                 list.c_str(), "-o", out.c_str(), nullptr);
     ASSERT_NE(run, -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
-    ::TerminateProcess(reinterpret_cast<HANDLE>(run), 9);
+    const auto handle = reinterpret_cast<HANDLE>(run);
+    if (attempt % 2 == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
+    } else if (waitForItsRecord(folder.path(), handle)) {
+      std::this_thread::sleep_for(std::chrono::microseconds((attempt / 2) * 500));
+    }
+    ::TerminateProcess(handle, 9);
     int status = 0;
     _cwait(&status, run, 0);
     const Invocation next = runProgram(folder, "-i missing.txt");
