@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "json_reader.hpp"
 #include "program_runner.hpp"
 #include "scan/scan_paths.hpp"
 #include "test_support.hpp"
@@ -445,7 +444,9 @@ TEST(ProgramLists, SummaryAndJsonShowNoByteThatCouldDriveATerminal) {
   const Invocation json = runProgram(folder, "--all --json");
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << json.out;
-  const auto report = nlohmann::json::parse(json.out);
+  const auto read = testing_support::parseJson(json.out);
+  ASSERT_TRUE(read) << json.out;
+  const auto& report = *read;
   EXPECT_EQ(report["list"], std::string(kDefaultList));
   EXPECT_EQ(report["numerals_classified"], 3);
   EXPECT_EQ(report["holding_bytes_other_than_0_and_1"], 2);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "json_reader.hpp"
 #include "test_support.hpp"
 #include "text/message_catalogue.hpp"
 #include "text/translation.hpp"
@@ -181,7 +181,9 @@ TEST(Summary, ShowsEveryFigureOnAnAlignedLineWithin80Columns) {
 }
 
 TEST(SummaryJson, HoldsEveryFigureAndTheNumeralsAsTheyStand) {
-  const auto json = nlohmann::json::parse(summaryJson(sampleResult(), "list \"1\".txt"));
+  const auto read = testing_support::parseJson(summaryJson(sampleResult(), "list \"1\".txt"));
+  ASSERT_TRUE(read);
+  const auto& json = *read;
   EXPECT_EQ(json["list"], "list \"1\".txt");
   EXPECT_EQ(json["numerals_classified"], 1000);
   EXPECT_EQ(json["even_value"], 503);
@@ -210,7 +212,9 @@ TEST(SummaryJson, ShortensOnlyANumeralLongerThanItsBoundAndSaysSo) {
     numeral.front() = '1';
     numeral.back() = '1';
     result.smallest.numeral = NumeralExcerpt::of(numeral);
-    const auto smallest = nlohmann::json::parse(summaryJson(result, "l"))["smallest"];
+    const auto json = testing_support::parseJson(summaryJson(result, "l"));
+    ASSERT_TRUE(json);
+    const auto& smallest = (*json)["smallest"];
     EXPECT_EQ(smallest["length"], length);
     if (length == kBound) {
       EXPECT_EQ(smallest["numeral"], numeral);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <string>
+
+#include "json_reader.hpp"
 
 namespace {
 
@@ -133,7 +133,9 @@ TEST(JsonString, IsReadBackByAParserAsEveryAsciiByteItHolds) {
     text += static_cast<char>(byte);
     text += '0';
     const std::string json = jsonString(text);
-    EXPECT_EQ(nlohmann::json::parse(json, nullptr, false), text) << byte << ": " << json;
+    const auto value = testing_support::parseJson(json);
+    ASSERT_TRUE(value) << byte << ": " << json;
+    EXPECT_EQ(*value, text) << byte << ": " << json;
   }
 }
 
