@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -117,17 +118,28 @@ def refuse(*_): raise ValueError("not JSON")
 def pairs(members):
     if len({k for k, _ in members}) != len(members): refuse()
     return dict(members)
-text = open(sys.argv[1], "rb").read().decode("utf-8")
-value = json.loads(text, parse_constant=refuse, object_pairs_hook=pairs)
-json.dumps(value, ensure_ascii=False).encode("utf-8")  # refuses lone surrogates
+def reads(name):
+    try:
+        text = open(name, "rb").read().decode("utf-8")
+        value = json.loads(text, parse_constant=refuse, object_pairs_hook=pairs)
+        json.dumps(value, ensure_ascii=False).encode("utf-8")  # refuses lone surrogates
+        return "1"
+    except ValueError:
+        return "0"
+print("".join(reads(name) for name in sys.argv[1:]), end="")
 )");
-  for (const auto& c : kCases) {
-    const auto text = folder / "case.json";
-    testing_support::writeFile(text, c.text);
-    const std::string command =
-        "python3 '" + script.string() + "' '" + text.string() + "' >/dev/null 2>&1";
-    const bool python_reads = std::system(command.c_str()) == 0;
-    EXPECT_EQ(python_reads, parseJson(c.text).has_value()) << c.text;
+  std::string command = "python3 '" + script.string() + "'", ours;
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    const auto text = folder / (std::to_string(i) + ".json");
+    testing_support::writeFile(text, kCases[i].text);
+    command += " '" + text.string() + "'";
+    ours += parseJson(kCases[i].text) ? '1' : '0';
+  }
+  const auto answers = folder / "answers";
+  ASSERT_EQ(std::system((command + " >'" + answers.string() + "'").c_str()), 0);
+  const std::string pythons = testing_support::readFile(answers);
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    EXPECT_EQ(pythons.substr(i, 1), ours.substr(i, 1)) << kCases[i].text;
   }
 }
 #endif
