@@ -34,9 +34,11 @@ class ProgramLanguage : public testing::Test {
  protected:
   void SetUp() override {
 #ifndef _WIN32
-    // The C library speaks only the languages whose locales the system has generated.
+    // The C library speaks only the languages whose locales are made: the build makes them
+    // where the machine has their sources.
     if (std::setlocale(LC_ALL, kPolish) == nullptr) {
-      FAIL() << "the tests need the locale pl_PL.UTF-8: localedef -i pl_PL -f UTF-8 pl_PL.UTF-8";
+      GTEST_SKIP() << "needs the locale pl_PL.UTF-8, which the build makes from the C library's "
+                      "sources (Debian's locales)";
     }
     std::setlocale(LC_ALL, "C");
 #endif
