@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,28 +31,39 @@ inline constexpr std::string_view kEmulator = KLASYFIKATOR_TEST_EMULATOR;
 inline constexpr std::string_view kEmulator = "";
 #endif
 
-// Sets an environment variable for the programs started while it lives; takes it away after.
+// Sets an environment variable, for this program and those it starts, while it lives; then
+// gives it back the value it had, or takes it away if it had none.
 class EnvironmentSetting {
  public:
   EnvironmentSetting(std::string name, const std::string& value) : name_(std::move(name)) {
-#ifdef _WIN32
-    _putenv_s(name_.c_str(), value.c_str());
-#else
-    ::setenv(name_.c_str(), value.c_str(), 1);
-#endif
+    if (const char* before = std::getenv(name_.c_str())) before_ = before;
+    set(name_, value);
   }
   EnvironmentSetting(const EnvironmentSetting&) = delete;
   EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
   ~EnvironmentSetting() {
+    if (before_) {
+      set(name_, *before_);
+    } else {
 #ifdef _WIN32
-    _putenv_s(name_.c_str(), "");
+      _putenv_s(name_.c_str(), "");
 #else
-    ::unsetenv(name_.c_str());
+      ::unsetenv(name_.c_str());
+#endif
+    }
+  }
+
+  static void set(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value.c_str());
+#else
+    ::setenv(name.c_str(), value.c_str(), 1);
 #endif
   }
 
  private:
   std::string name_;
+  std::optional<std::string> before_;
 };
 
 struct Invocation {
