@@ -21,16 +21,20 @@ std::string knownNames() {
 
 }  // namespace
 
+bool isBuilt(ScanPath path) {
+#if defined(KLASYFIKATOR_X86_SCANS)
+  (void)path;
+  return true;
+#else
+  return path == ScanPath::kPlain;
+#endif
+}
+
 std::vector<ScanPath> scanPathsFor(FeatureSet features) {
   std::vector<ScanPath> paths;
-#if defined(KLASYFIKATOR_X86_SCANS)
   for (const ScanPathTarget& target : kScanPathTargets) {
-    if (features.holds(target.needs)) paths.push_back(target.path);
+    if (isBuilt(target.path) && features.holds(target.needs)) paths.push_back(target.path);
   }
-#else
-  (void)features;  // only the plain path is built
-  paths.push_back(ScanPath::kPlain);
-#endif
   return paths;
 }
 
@@ -44,13 +48,12 @@ ScanPath chooseScanPath(const std::optional<std::string>& asked, FeatureSet feat
     for (const ScanPath path : paths) {
       if (path == target.path) return path;
     }
-    const FeatureSet missing = target.needs.without(features);
     throw ScanPathError(
         "KLASYFIKATOR_SCAN=" + *asked + ": " +
-        (missing == FeatureSet{}
-             ? std::string(_("this processor can't scan that way (not built for it)"))
-             : filled(_("this processor can't scan that way (it lacks %s)"),
-                      {featureNames(missing)})));
+        (isBuilt(target.path)
+             ? filled(_("this processor can't scan that way (it lacks %s)"),
+                      {featureNames(target.needs.without(features))})
+             : std::string(_("this processor can't scan that way (not built for it)"))));
   }
   throw ScanPathError("KLASYFIKATOR_SCAN=" + escapedBytes(*asked) + ": " +
                       filled(_("no such way of scanning (known: %s)"), {knownNames()}));

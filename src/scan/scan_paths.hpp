@@ -57,7 +57,11 @@ constexpr const ScanPathTarget& targetOf(ScanPath path) {
 // Returns the name of `path`: "plain", "sse2", "avx2" or "avx512".
 inline const char* scanPathName(ScanPath path) { return targetOf(path).name; }
 
-// Returns the scan paths a processor with `features` can take, kPlain first.
+// Whether this program holds the code of `path`: the plain path always, the others where it is
+// built for x86.
+bool isBuilt(ScanPath path);
+
+// Returns the scan paths built in that a processor with `features` can take, kPlain first.
 std::vector<ScanPath> scanPathsFor(FeatureSet features);
 
 // Returns the scan paths this processor can take, kPlain first.
@@ -70,5 +74,6 @@ class ScanPathError : public std::runtime_error {
 
 // Returns the scan path to take on a processor with `features`: the fastest when `asked` (the
 // value of KLASYFIKATOR_SCAN) is absent or empty, otherwise the one it names. Throws
-// ScanPathError when it names no scan path, or one whose needs `features` lack.
+// ScanPathError when it names no scan path, one not built in, or one whose needs `features`
+// lack.
 ScanPath chooseScanPath(const std::optional<std::string>& asked, FeatureSet features);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,25 +53,43 @@ TEST(ScanPaths, AreChosenByWhatTheProcessorAndTheSystemOffer) {
       {"AVX-512 without AVX2", kIceLake.without(Feature::kAvx2), {kPlain, kSse2}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(scanPathsFor(c.features), c.paths) << c.what;
-    EXPECT_EQ(chooseScanPath(std::nullopt, c.features), c.paths.back()) << c.what;
-    EXPECT_EQ(chooseScanPath("", c.features), c.paths.back()) << c.what;
+    std::vector<ScanPath> built;  // on other processors than x86, the plain path alone
+    std::copy_if(c.paths.begin(), c.paths.end(), std::back_inserter(built), isBuilt);
+    EXPECT_EQ(scanPathsFor(c.features), built) << c.what;
+    EXPECT_EQ(chooseScanPath(std::nullopt, c.features), built.back()) << c.what;
+    EXPECT_EQ(chooseScanPath("", c.features), built.back()) << c.what;
   }
 }
 
-TEST(ScanPaths, CanBeAskedForByName) {
+std::string notBuilt(const std::string& asked) {
+  return "KLASYFIKATOR_SCAN=" + asked + ": this processor can't scan that way (not built for it)";
+}
+
+TEST(ScanPaths, CanBeAskedForByNameWhereTheyAreBuilt) {
+  EXPECT_TRUE(isBuilt(ScanPath::kPlain));
   for (const ScanPathTarget& target : kScanPathTargets) {
-    EXPECT_EQ(chooseScanPath(target.name, kIceLake), target.path) << target.name;
+    if (isBuilt(target.path)) {
+      EXPECT_EQ(chooseScanPath(target.name, kIceLake), target.path) << target.name;
+    } else {
+      try {
+        chooseScanPath(target.name, kIceLake);
+        ADD_FAILURE() << target.name << " was taken, though not built";
+      } catch (const ScanPathError& error) {
+        EXPECT_EQ(error.what(), notBuilt(target.name));
+      }
+    }
   }
   EXPECT_EQ(chooseScanPath("plain", {}), ScanPath::kPlain);
-  EXPECT_EQ(chooseScanPath("sse2", kHaswell), ScanPath::kSse2);
+  if (isBuilt(ScanPath::kSse2)) {
+    EXPECT_EQ(chooseScanPath("sse2", kHaswell), ScanPath::kSse2);
+  }
 }
 
 TEST(ScanPaths, AskedForWhereTheyCantRunSayWhatIsMissing) {
   const struct {
     std::string asked;
     FeatureSet features;
-    std::string message;
+    std::string message;  // where the path asked for is built
   } cases[] = {
       {"avx512", kHaswell,
        "KLASYFIKATOR_SCAN=avx512: this processor can't scan that way (it lacks avx512f, avx512bw, "
@@ -84,11 +104,14 @@ TEST(ScanPaths, AskedForWhereTheyCantRunSayWhatIsMissing) {
        "KLASYFIKATOR_SCAN=fast\\x0a: no such way of scanning (known: plain, sse2, avx2, avx512)"},
   };
   for (const auto& c : cases) {
+    const auto named = std::find_if(std::begin(kScanPathTargets), std::end(kScanPathTargets),
+                                    [&](const ScanPathTarget& t) { return t.name == c.asked; });
+    const bool built = named == std::end(kScanPathTargets) || isBuilt(named->path);
     try {
       chooseScanPath(c.asked, c.features);
       ADD_FAILURE() << c.asked << " was taken";
     } catch (const ScanPathError& error) {
-      EXPECT_EQ(error.what(), c.message);
+      EXPECT_EQ(error.what(), built ? c.message : notBuilt(c.asked));
     }
   }
 }
