@@ -450,7 +450,7 @@ inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
       for (std::size_t compare = 0; compare < kCompares; ++compare) {
         ByteLanes lanes;
         __builtin_memcpy(&lanes, bytes + at + compare * sizeof lanes, sizeof lanes);
-        found += ByteLanes(lanes == '\n');  // -1 where one is
+        found += __builtin_convertvector(lanes == '\n', ByteLanes);  // 255 where one is
       }
       tally -= found;
     }

@@ -1,0 +1,5 @@
+# Linux on IBM Z (s390x), big-endian: see linux-cross.cmake.
+set(CMAKE_SYSTEM_PROCESSOR s390x)
+set(KLASYFIKATOR_TRIPLE s390x-linux-gnu)
+set(KLASYFIKATOR_QEMU qemu-s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
