@@ -43,6 +43,9 @@ using testing_support::writeFile;
 using testing_support::writeOldResults;
 #ifndef _WIN32
 using testing_support::asUser;
+using testing_support::atCall;
+using testing_support::have;
+using testing_support::kRenames;
 using testing_support::spawnProgram;
 using testing_support::startProgram;
 using testing_support::startWaitingRun;
@@ -154,40 +157,22 @@ TEST(ProgramSignals, ARunStartedWithHangupIgnoredIsNotEndedByIt) {
   EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
 }
 
+// A signal at any rename of the putting in place waits until all three results are in; the run
+// then ends as the signal says, and leaves nothing of its own behind.
 TEST(ProgramSignals, ASignalWhileTheResultsArePutInPlaceWaitsUntilAllThreeAre) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
-  ScratchFolder folder;
-  writeOldResults(folder);
-  writeFile(folder / "list.txt", listOf(1000, "10"));
-  // strace slows each rename down, so that the signal comes between the first and the last.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const pid_t pid =
-      spawnProgram({(folder / "list.txt").string(), "-o", folder.path().string()}, actions, false,
-                   {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
-                    "-e", "inject=rename,renameat,renameat2:delay_exit=300000"});
-  posix_spawn_file_actions_destroy(&actions);
-  // (Between its two renames a result's name is gone for a moment.)
-  const auto first_is_in = [&] {
-    return std::filesystem::exists(folder / "przez2.txt") &&
-           readFile(folder / "przez2.txt") != "old";
-  };
-  for (int wait = 0; wait < 1000 && !first_is_in(); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!have("strace -V")) GTEST_SKIP() << "needs strace";
+  for (int nth = 1; nth <= 6; ++nth) {  // three old results moved aside, three new ones put in
+    ScratchFolder folder;
+    writeOldResults(folder);
+    writeFile(folder / "list.txt", listOf(1000, "10"));
+    const Invocation run =
+        runProgram(folder, "list.txt", "", "", atCall(kRenames, "signal=TERM", nth));
+    EXPECT_EQ(run.status, 128 + SIGTERM) << "rename #" << nth << ": " << run.err;
+    EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10")) << nth;
+    EXPECT_EQ(readFile(folder / "przez8.txt"), "") << nth;
+    EXPECT_EQ(readFile(folder / "maxmin.txt"), "0\n0") << nth;
+    EXPECT_FALSE(holdsTemporaryFile(folder)) << nth << ": " << folder.listing();
   }
-  ASSERT_TRUE(first_is_in());  // the first is in place, the others not
-  ASSERT_EQ(readFile(folder / "maxmin.txt"), "old");
-  ASSERT_EQ(::kill(pid, 0), 0);
-  // The signal goes to the program, which strace runs as its child.
-  ASSERT_EQ(std::system(("pkill -TERM -P " + std::to_string(pid)).c_str()), 0);
-  const int status = waitFor(pid);
-  EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM))
-      << status;
-  EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
-  EXPECT_EQ(readFile(folder / "przez8.txt"), "");
-  EXPECT_EQ(readFile(folder / "maxmin.txt"), "0\n0");
-  EXPECT_FALSE(holdsTemporaryFile(folder)) << folder.listing();
 }
 
 TEST(ProgramFolders, ARunWhoseFolderIsRenamedFinishesThereAndLeavesNoTemporaryFile) {

@@ -2,6 +2,7 @@
 // interrupt it, and telling what it left in its output folder.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,27 @@ inline bool isTemporaryResult(const std::filesystem::path& path) {
 }
 
 #ifndef _WIN32
+// Whether the shell's `command` runs and succeeds.
+inline bool have(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The shell's words that start strace on the program and its children. (LeakSanitizer can't work
+// under ptrace: a build with sanitizers leaves it out there.)
+inline constexpr const char* kStrace = "ASAN_OPTIONS=detect_leaks=0 strace -f ";
+
+// strace's name for the calls that rename a file: which one the C library makes depends on the
+// processor (riscv64 has renameat2 alone) and, under qemu, on how qemu makes it.
+inline constexpr const char* kRenames = "?rename,?renameat,renameat2";
+
+// The shell's prefix that runs the program under strace, which does `action` ("signal=KILL",
+// "error=EPERM", ...) at its `nth` call of `calls` (strace's set of names), or at every one when
+// `nth` is 0.
+inline std::string atCall(const std::string& calls, const std::string& action, int nth = 0) {
+  return std::string(kStrace) + "-o /dev/null -e inject=" + calls + ":" + action +
+         (nth > 0 ? ":when=" + std::to_string(nth) : "") + " ";
+}
+
 // Starts the program with `arguments` and the file actions given, each signal that ends a
 // process at its default action whatever this test process inherited, but SIGHUP as it is here
 // when `hangup_as_here`, and through the program that `words` start when there are any (found

@@ -41,23 +41,12 @@ using testing_support::writeOldResults;
 #ifndef _WIN32
 
 using testing_support::asUser;
+using testing_support::atCall;
+using testing_support::have;
+using testing_support::kRenames;
+using testing_support::kStrace;
 using testing_support::startWaitingRun;
 using testing_support::waitFor;
-
-bool have(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The shell's words that start strace on the program and its children. (LeakSanitizer can't work
-// under ptrace: a build with sanitizers leaves it out there.)
-constexpr const char* kStrace = "ASAN_OPTIONS=detect_leaks=0 strace -f ";
-
-// The shell's prefix that runs the program under strace, which does `action` ("signal=KILL",
-// "error=EPERM", ...) at its `nth` call `call`, or at every one when `nth` is 0.
-std::string atCall(const std::string& call, const std::string& action, int nth = 0) {
-  return std::string(kStrace) + "-o /dev/null -e inject=" + call + ":" + action +
-         (nth > 0 ? ":when=" + std::to_string(nth) : "") + " ";
-}
 
 const std::string kOldSet = "old|old|old|";
 const std::string kNoSet = "-|-|-|";
@@ -84,13 +73,14 @@ TEST(ProgramKills, AKillAtAnyCallLeavesOneWholeSetAndNoLaterSuccessIsUndone) {
   const struct {
     const char* call;
     const char* options;
-  } calls[] = {{"openat", ""},      {"write", ""},           {"close", ""},
-               {"flock", ""},       {"fcntl", ""},           {"renameat", ""},
-               {"unlinkat", ""},    {"renameat", "--sync "}, {"fdatasync", "--sync "},
+  } calls[] = {{"openat", ""},      {"write", ""},         {"close", ""},
+               {"flock", ""},       {"fcntl", ""},         {kRenames, ""},
+               {"unlinkat", ""},    {kRenames, "--sync "}, {"fdatasync", "--sync "},
                {"fsync", "--sync "}};
   for (const bool with_old_set : {true, false}) {
     const std::string before = with_old_set ? kOldSet : kNoSet;
     for (const auto& [call, options] : calls) {
+      int killed_at_this_call = 0;
       for (int nth = 1; nth <= 14; ++nth) {
         ScratchFolder folder;
         prepare(folder, with_old_set);
@@ -99,6 +89,7 @@ TEST(ProgramKills, AKillAtAnyCallLeavesOneWholeSetAndNoLaterSuccessIsUndone) {
         const Invocation first = runProgram(folder, std::string(options) + "killed.txt -n 3", "",
                                             "", atCall(call, "signal=KILL", nth));
         killed += first.status != 0 ? 1 : 0;
+        killed_at_this_call += first.status == 128 + SIGKILL ? 1 : 0;
         // A run that fails on its own list first makes the folder whole again.
         const Invocation failing = runProgram(folder, "-i missing.txt");
         EXPECT_EQ(failing.status, 1) << what;
@@ -113,6 +104,7 @@ TEST(ProgramKills, AKillAtAnyCallLeavesOneWholeSetAndNoLaterSuccessIsUndone) {
         EXPECT_EQ(setIn(folder.path()), kSuccessSet) << what;
         EXPECT_EQ(folder.listing(), listingWith(kSuccessSet)) << what;
       }
+      EXPECT_GT(killed_at_this_call, 0) << options << call << " killed no run";
     }
   }
   EXPECT_GT(finished, 0);  // some runs were killed after their last result went in
@@ -197,7 +189,10 @@ TEST(ProgramKills, ARunKilledAsItPlacesWhileAnEarlierOneWaitsLeavesTheEarlierSuc
     prepare(folder, true);
     int more = -1;
     const pid_t earlier = startWaitingRun(folder.path(), more);  // its files made
-    runProgram(folder, "killed.txt -n 3", "", "", atCall("renameat", "signal=KILL", nth));
+    EXPECT_EQ(
+        runProgram(folder, "killed.txt -n 3", "", "", atCall(kRenames, "signal=KILL", nth)).status,
+        128 + SIGKILL)
+        << nth;
     ::close(more);
     EXPECT_EQ(waitFor(earlier), 0) << nth;
     const std::string earlier_set = listOf(1000, "10") + "||" + maxminText("0", "0") + "|";
@@ -222,7 +217,9 @@ TEST(ProgramKills, TheUsersOwnFilesNamedLikeScratchFilesSurviveEveryRun) {
   EXPECT_EQ(runProgram(folder, "-i missing.txt").status, 1);
   EXPECT_EQ(runProgram(folder, "-n 2 success.txt").status, 0);
   if (have("strace -V")) {
-    runProgram(folder, "killed.txt -n 3", "", "", atCall("renameat", "signal=KILL", 3));
+    EXPECT_EQ(
+        runProgram(folder, "killed.txt -n 3", "", "", atCall(kRenames, "signal=KILL", 3)).status,
+        128 + SIGKILL);
     EXPECT_EQ(runProgram(folder, "-i missing.txt").status, 1);
     EXPECT_EQ(runProgram(folder, "-n 2 success.txt").status, 0);
   }
@@ -236,12 +233,14 @@ TEST(ProgramKills, TheUsersOwnFilesNamedLikeScratchFilesSurviveEveryRun) {
 TEST(ProgramInterrupts, ACtrlCAtAnyStepOfARecoveryLeavesOneWholeSet) {
   if (!have("strace -V")) GTEST_SKIP() << "needs strace";
   int interrupted = 0;
-  for (const char* call : {"renameat", "unlinkat", "openat"}) {
+  for (const char* call : {kRenames, "unlinkat", "openat"}) {
     for (int nth = 1; nth <= 8; ++nth) {
       ScratchFolder folder;
       prepare(folder, true);
       // Killed with one new result in and one old result kept: the next run undoes it.
-      runProgram(folder, "killed.txt -n 3", "", "", atCall("renameat", "signal=KILL", 3));
+      EXPECT_EQ(
+          runProgram(folder, "killed.txt -n 3", "", "", atCall(kRenames, "signal=KILL", 3)).status,
+          128 + SIGKILL);
       const std::string what = std::string(call) + " #" + std::to_string(nth);
       const Invocation run =
           runProgram(folder, "-n 2 success.txt", "", "", atCall(call, "signal=INT", nth));
@@ -280,7 +279,7 @@ TEST(ProgramRaces, ARunInAnotherPidNamespaceLeavesARunningRunsFilesAlone) {
   EXPECT_EQ(folder.listing(), listingWith(host_set));
 }
 
-// The calls that `strace -e trace=openat,fdatasync,fsync,renameat` logged, without the
+// The calls that `strace -e trace=openat,fdatasync,fsync` and the renames logged, without the
 // dynamic loader's, one a line without the process number.
 std::vector<std::string> loggedCalls(const std::filesystem::path& log) {
   std::vector<std::string> calls;
@@ -316,7 +315,7 @@ TEST(ProgramSync, TheRecordFirstThenEachResultBeforeItsRenameAndTheFolderAfterTh
     const std::string log = (folder / "calls.log").string();
     const Invocation run = runProgram(
         folder, std::string(sync ? "--sync " : "") + "-n 2 success.txt", "", "",
-        std::string(kStrace) + "-o " + log + " -e trace=openat,fdatasync,fsync,renameat ");
+        std::string(kStrace) + "-o " + log + " -e trace=openat,fdatasync,fsync," + kRenames + " ");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> calls = loggedCalls(log);
     const std::string folder_fd = returned(calls[indexOf(calls, "openat(AT_FDCWD, \".\"")]);
@@ -339,7 +338,7 @@ TEST(ProgramSync, TheRecordFirstThenEachResultBeforeItsRenameAndTheFolderAfterTh
       const std::string temporary = std::string(".") + name + ".new\"";
       const std::size_t opened = indexOf(calls, "openat(" + folder_fd + ", ", temporary);
       ASSERT_LT(opened, calls.size()) << name;
-      const std::size_t renamed = indexOf(calls, "renameat(", temporary);
+      const std::size_t renamed = indexOf(calls, "rename", temporary);
       ASSERT_LT(renamed, calls.size()) << name;
       const std::size_t synced = indexOf(calls, "fdatasync(" + returned(calls[opened]) + ")");
       if (sync) {
@@ -370,7 +369,11 @@ void expectResultsReplacedWithoutHardLinks(const ScratchFolder& lists,
   }
   if (!have("strace -V")) return;
   for (int nth = 1; nth <= 6; ++nth) {
-    runProgram(lists, "killed.txt -n 3" + out, "", "", atCall("renameat", "signal=KILL", nth));
+    EXPECT_EQ(
+        runProgram(lists, "killed.txt -n 3" + out, "", "", atCall(kRenames, "signal=KILL", nth))
+            .status,
+        128 + SIGKILL)
+        << nth;
     const Invocation next = runProgram(lists, "-n 2 success.txt" + out, "", "", prefix);
     EXPECT_EQ(next.status, 0) << nth << ": " << next.err;
     EXPECT_EQ(setIn(at), kSuccessSet) << nth;
