@@ -397,3 +397,37 @@ check_on_processor_models() {
   done
   rm -rf "$scratch"
 }
+
+# Checks that a run of the program `from` (words: an emulator and a program, or a program), killed
+# at each rename of its putting in place, is finished or undone by the program `to`, and that
+# every such kill left a record: what a record says is read alike on every processor, whatever
+# its byte order, as when a USB stick goes from one machine to another.
+check_records_move() {
+  local from=$1 to=$2 scratch nth status set expected
+  scratch=$(mktemp -d)
+  printf '10 11 1000' >"$scratch/list.txt"
+  mkdir "$scratch/new"
+  build/default/klasyfikator -n 3 -i "$scratch/list.txt" -o "$scratch/new"
+  expected=$(cat "$scratch"/new/{przez2,przez8,maxmin}.txt | od -c)
+  for nth in 1 2 3 4 5 6; do
+    rm -rf "$scratch/out" && mkdir "$scratch/out"
+    for file in przez2.txt przez8.txt maxmin.txt; do printf old >"$scratch/out/$file"; done
+    status=0
+    strace -f -o /dev/null -e "inject=?rename,?renameat,renameat2:signal=KILL:when=$nth" \
+      $from -n 3 -i "$scratch/list.txt" -o "$scratch/out" 2>/dev/null || status=$?
+    [[ $status == 137 ]] || fail "$from, killed at rename #$nth, ended with exit status $status"
+    ls -A "$scratch/out" | holds '\.record$' || fail "$from, killed at rename #$nth, left no record"
+    status=0
+    $to -i "$scratch/missing.txt" -o "$scratch/out" 2>"$scratch/next.err" || status=$?
+    [[ $status == 1 ]] && holds ': note: ' "$scratch/next.err" ||
+      fail "$to after $from killed at rename #$nth: $(cat "$scratch/next.err")"
+    set=$(cat "$scratch"/out/{przez2,przez8,maxmin}.txt | od -c)
+    [[ $set == "$(printf oldoldold | od -c)" || $set == "$expected" ]] ||
+      fail "$to after $from killed at rename #$nth left a mixed set"
+    [[ $(ls -A "$scratch/out" | grep -v '^\.klasyfikator\.lock$' | tr '\n' ' ') == \
+      "maxmin.txt przez2.txt przez8.txt " ]] ||
+      fail "$to after $from killed at rename #$nth left: $(ls -A "$scratch/out")"
+  done
+  echo "$to finished or undid $from's runs killed at each of its 6 renames"
+  rm -rf "$scratch"
+}
