@@ -395,8 +395,10 @@ void SystemFileSystem::letInterruptionsIn() {
 }
 
 void speakTheUsersLanguage() {
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  // Only the categories the program uses: the terminal's character set, and the language of
+  // messages, its own and the C library's. Loading all of them was a quarter of a short run.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   std::error_code failed;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
   if (failed) return;
