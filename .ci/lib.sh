@@ -200,7 +200,7 @@ check_packages() {
   local deb=$folder/klasyfikator_${version}_amd64.deb
   local tgz=$folder/klasyfikator-$version-Linux.tar.gz
   local zip=$folder/klasyfikator-$version-win32.zip
-  dpkg-deb --info "$deb" | holds 'Depends: libc6' || fail "$deb has no dependencies"
+  [[ -z $(dpkg-deb --field "$deb" Depends) ]] || fail "$deb, whose program is static, depends on packages"
   expect_entries "$deb" "$(dpkg-deb --contents "$deb" | awk '{ print $6 }')" \
     ./usr/bin/klasyfikator ./usr/share/man/man1/klasyfikator.1.gz ./usr/share/man/pl/man1/klasyfikator.1.gz \
     ./usr/share/doc/klasyfikator/README.md ./usr/share/doc/klasyfikator/copyright \
@@ -216,9 +216,9 @@ check_packages() {
     klasyfikator-$version-win32/LICENSE.txt klasyfikator-$version-win32/Dane_PR2/
   (cd "$folder" && sha256sum -c SHA256SUMS) || fail "SHA256SUMS doesn't match the packages"
   [[ $(awk '{ print $2 }' "$folder/SHA256SUMS" | LC_ALL=C sort) == \
-    "$(printf '%s\n' "${deb##*/}" "${tgz##*/}" "${zip##*/}" | LC_ALL=C sort)" ]] ||
-    fail "SHA256SUMS doesn't name the three packages: $(cat "$folder/SHA256SUMS")"
-  echo "SHA256SUMS holds the three packages' checksums, and they match"
+    "$(cd "$folder" && ls -1 *.deb *.tar.gz *.zip | LC_ALL=C sort)" ]] ||
+    fail "SHA256SUMS doesn't name every package: $(cat "$folder/SHA256SUMS")"
+  echo "SHA256SUMS holds every package's checksum, and they match"
 
   local findings
   findings=$(lintian --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
@@ -232,13 +232,14 @@ check_packages() {
   echo "the .deb's program gives the native program's results"
   tar xzf "$tgz" -C "$unpacked"
   local static=$unpacked/klasyfikator-$version-Linux/bin/klasyfikator
+  cmp "$static" "$unpacked/deb/usr/bin/klasyfikator" || fail "the .deb and the .tar.gz hold other programs"
   file "$static" | holds 'statically linked' || fail "the .tar.gz's program is not static"
   ! objdump -T "$static" >/dev/null 2>&1 || [[ -z $(objdump -T "$static" | grep GLIBC_) ]] ||
     fail "the .tar.gz's program asks for versions of the C library: $(objdump -T "$static" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)"
   same_results_as_native "$static"
   LC_ALL=pl_PL.UTF-8 "$static" --help | holds '^Użycie: klasyfikator' ||
     fail "the .tar.gz's program, unpacked elsewhere, does not find its Polish catalogue"
-  echo "the .tar.gz's program is linked statically (no C library version asked for) and gives the native results"
+  echo "the .deb's and the .tar.gz's program, one and the same, is linked statically (no C library version asked for) and gives the native results"
   # Each man page sends the reader to the README where that package puts it.
   zcat "$unpacked/deb/usr/share/man/man1/klasyfikator.1.gz" | holds -F '/usr/share/doc/klasyfikator' ||
     fail "the .deb's man page names another folder for the README"
@@ -430,4 +431,36 @@ check_records_move() {
   done
   echo "$to finished or undid $from's runs killed at each of its 6 renames"
   rm -rf "$scratch"
+}
+
+# Checks the .deb and the .tar.gz for another processor in the folder `folder`, given as
+# ARCHITECTURE:QEMU:WHAT (Debian's name, the qemu-user program, what `file` says of its
+# programs): lintian finds nothing, both hold the same static program for that processor, and it
+# gives the native program's results on the example list, and finds its Polish catalogue.
+check_foreign_packages() {
+  local folder=$1 version target arch qemu what deb tgz unpacked
+  version=$(build/default/klasyfikator --version | awk 'NR == 1 { print $2 }')
+  for target in "${@:2}"; do
+    IFS=: read -r arch qemu what <<<"$target"
+    deb=$folder/klasyfikator_${version}_$arch.deb
+    tgz=$folder/klasyfikator-$version-Linux-$arch.tar.gz
+    [[ $(dpkg-deb --field "$deb" Architecture) == "$arch" ]] || fail "$deb is not for $arch"
+    [[ -z $(dpkg-deb --field "$deb" Depends) ]] || fail "$deb, whose program is static, depends on packages"
+    local findings
+    findings=$(lintian --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+    if grep -q '^[EW]:' <<<"$findings"; then fail "lintian finds errors or warnings in $deb: $findings"; fi
+    unpacked=$(mktemp -d)
+    dpkg-deb -x "$deb" "$unpacked/deb"
+    tar xzf "$tgz" -C "$unpacked"
+    local program=$unpacked/klasyfikator-$version-Linux-$arch/bin/klasyfikator
+    cmp "$program" "$unpacked/deb/usr/bin/klasyfikator" || fail "the $arch .deb and .tar.gz hold other programs"
+    file "$program" | holds "$what.*statically linked.*stripped" ||
+      fail "the $arch program is not a stripped static program for $what: $(file "$program")"
+    printf '#!/bin/sh\nexec %s %s "$@"\n' "$qemu" "$program" >"$unpacked/run" && chmod +x "$unpacked/run"
+    same_results_as_native "$unpacked/run"
+    LC_ALL=pl_PL.UTF-8 "$unpacked/run" --help | holds '^Użycie: klasyfikator' ||
+      fail "the $arch .tar.gz's program does not find its Polish catalogue"
+    rm -rf "$unpacked"
+    echo "$arch: the .deb (lintian-clean) and the .tar.gz hold one static program for $what, with the native results"
+  done
 }

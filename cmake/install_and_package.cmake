@@ -64,6 +64,8 @@ else()
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES doc/klasyfikator.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME klasyfikator)
+  install(FILES doc/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME klasyfikator COMPONENT debian)
 endif()
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classify a list of binary numerals into three result files")
@@ -90,7 +92,11 @@ else()
   set(CPACK_STRIP_FILES TRUE)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The program is linked statically: it needs no package of the system's.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  if(KLASYFIKATOR_DEBIAN_ARCHITECTURE)  # a cross build's, from its toolchain file
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KLASYFIKATOR_DEBIAN_ARCHITECTURE})
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The .deb is made last, after the .tar.gz and the .zip: then SHA256SUMS covers all three.
@@ -99,27 +105,24 @@ endif()
 include(CPack)
 
 # With KLASYFIKATOR_LINUX_TARBALL, building also makes build/packages/klasyfikator-VERSION-
-# Linux.tar.gz: the installed files under one folder, the program linked statically, so that it
-# runs on any x86-64 Linux whatever its C library.
-option(KLASYFIKATOR_LINUX_TARBALL "Also build the Linux .tar.gz with a static program" OFF)
+# Linux.tar.gz (for x86-64; -Linux-ARCHITECTURE.tar.gz for the others): the installed files
+# under one folder, to be unpacked anywhere. The lintian override is the .deb's alone.
+option(KLASYFIKATOR_LINUX_TARBALL "Also build the Linux .tar.gz" OFF)
 if(KLASYFIKATOR_LINUX_TARBALL)
-  add_executable(klasyfikator_static src/main.cpp)
-  target_link_libraries(klasyfikator_static PRIVATE klasyfikator_core)
-  target_compile_definitions(klasyfikator_static PRIVATE KLASYFIKATOR_VERSION="${PROJECT_VERSION}")
-  target_link_options(klasyfikator_static PRIVATE -static -s)
   set(tarball_name klasyfikator-${PROJECT_VERSION}-Linux)
+  if(KLASYFIKATOR_DEBIAN_ARCHITECTURE)
+    string(APPEND tarball_name -${KLASYFIKATOR_DEBIAN_ARCHITECTURE})
+  endif()
   set(stage ${CMAKE_BINARY_DIR}/tarball)
   set(packages ${CMAKE_SOURCE_DIR}/build/packages)
   add_custom_target(linux-tarball ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${stage}/${tarball_name}
-            ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix /
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:klasyfikator_static>
-            ${stage}/${tarball_name}/${CMAKE_INSTALL_BINDIR}/klasyfikator
+            ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix / --component Unspecified
     COMMAND ${CMAKE_COMMAND} -E make_directory ${packages}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar czf
             ${packages}/${tarball_name}.tar.gz --mtime=1970-01-01 ${tarball_name}
-    DEPENDS klasyfikator klasyfikator_static compressed-changelog
+    DEPENDS klasyfikator compressed-changelog
     VERBATIM)
 endif()
 

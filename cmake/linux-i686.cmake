@@ -3,6 +3,7 @@
 # programs: the 32-bit code of the sources, tested under the processor models qemu offers.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
+set(KLASYFIKATOR_DEBIAN_ARCHITECTURE i386)  # the name of its packages
 
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)

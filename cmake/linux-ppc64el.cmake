@@ -2,4 +2,5 @@
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(KLASYFIKATOR_TRIPLE powerpc64le-linux-gnu)
 set(KLASYFIKATOR_QEMU qemu-ppc64le)
+set(KLASYFIKATOR_DEBIAN_ARCHITECTURE ppc64el)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
