@@ -16,12 +16,22 @@ constexpr std::string_view kUndo = "undo";
 constexpr std::string_view kPlaced = "placed";
 constexpr std::size_t kChecksumDigits = 8;
 
-// The CRC-32 of zlib and PNG (reflected polynomial 0xEDB88320), bit by bit: records are short.
+// The CRC-32 of zlib and PNG (reflected polynomial 0xEDB88320), a byte at a time from a table
+// made as the program is compiled.
+constexpr std::array<std::uint32_t, 256> kCrcOfByte = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    std::uint32_t crc = byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    table[byte] = crc;
+  }
+  return table;
+}();
+
 std::uint32_t crc32(std::string_view bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (const char byte : bytes) {
-    crc ^= static_cast<unsigned char>(byte);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    crc = (crc >> 8) ^ kCrcOfByte[(crc ^ static_cast<unsigned char>(byte)) & 0xFFu];
   }
   return ~crc;
 }
