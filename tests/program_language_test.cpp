@@ -67,14 +67,14 @@ TEST_F(ProgramLanguage, SpeaksPolishWhereTheLocaleIsPolishAndEnglishElsewhere) {
       {"--sumary", 2,
        "klasyfikator: unrecognized option '--sumary'\n"
        "Try 'klasyfikator --help' for more information.\n",
-       "klasyfikator: nieznana opcja '--sumary'\n"
+       "klasyfikator: nieznana opcja „--sumary”\n"
        "Napisz „klasyfikator --help”, aby dowiedzieć się więcej.\n"},
       {"-o nie_ma", 1,
        "klasyfikator: nie_ma: can't open the output folder: " + platform::describeError(ENOENT) +
            "\n",
        "klasyfikator: nie_ma: nie można otworzyć folderu wyników: " + kNoSuchFile + "\n"},
       {"-n 0", 2, "klasyfikator: invalid count '0': expected a whole number >= 1\n",
-       "klasyfikator: nieprawidłowa liczba '0': oczekiwano liczby całkowitej >= 1\n"},
+       "klasyfikator: nieprawidłowa wartość opcji -n: „0” (oczekiwano liczby całkowitej ≥ 1)\n"},
   };
   for (const auto& c : cases) {
     const Invocation english = runIn(kEnglish, folder, c.arguments);
@@ -150,22 +150,24 @@ TEST_F(ProgramLanguage, ShowsLettersAsLettersWhereTheTerminalTakesUtf8) {
             "0\n");
   const struct {
     const char* locale;
-    std::string letter;   // as the warning shows it
-    std::string numeral;  // as the summary shows it
+    std::string letter;            // as the warning shows it
+    std::string numeral;           // as the summary shows it
+    std::string opening, closing;  // the language's quotation marks
   } cases[] = {
 #ifndef _WIN32
       // Bytes beyond ASCII escaped, as the terminal may show them wrong.
-      {"C", "\\xc4", "1\\xc4\\x850"},
-      {"C.UTF-8", "ą", "1ą0"},
+      {"C", "\\xc4", "1\\xc4\\x850", "'", "'"},
+      {"C.UTF-8", "ą", "1ą0", "'", "'"},
 #endif
-      {kPolish, "ą", "1ą0"},  // on Windows always: the console gets UTF-16
+      {kPolish, "ą", "1ą0", "„", "”"},  // on Windows always: the console gets UTF-16
   };
   for (const auto& c : cases) {
     const std::string said = runIn(c.locale, folder, "-a -q -s lista.txt").out +
                              runIn(c.locale, folder, "-a lista.txt").err;
-    EXPECT_NE(said.find("'" + c.letter + "'"), std::string::npos) << c.locale << ":\n" << said;
-    EXPECT_NE(said.find("'\\x1b'"), std::string::npos) << c.locale;
-    EXPECT_NE(said.find("'\\xff'"), std::string::npos) << c.locale;
+    const auto quoted = [&](const std::string& text) { return c.opening + text + c.closing; };
+    EXPECT_NE(said.find(quoted(c.letter)), std::string::npos) << c.locale << ":\n" << said;
+    EXPECT_NE(said.find(quoted("\\x1b")), std::string::npos) << c.locale;
+    EXPECT_NE(said.find(quoted("\\xff")), std::string::npos) << c.locale;
     EXPECT_NE(said.find(": " + c.numeral + "\n"), std::string::npos) << c.locale << said;
     EXPECT_EQ(said.find('\x1b'), std::string::npos) << c.locale;  // no byte of a terminal's
   }

@@ -99,7 +99,7 @@ TEST(PolishCatalogue, TranslatesTheProgramsMessages) {
   EXPECT_EQ(countOf("%s numeral of even value", "%s numerals of even value", 22),
             "22 liczby o wartości parzystej");
   EXPECT_EQ(filled(_("the %s numeral (position %s) holds '%s'"), {"3.", "2", "x"}),
-            "3. liczba (pozycja 2) zawiera 'x'");
+            "3. liczba (pozycja 2) zawiera znak „x”");
   useCatalogue(nullptr);
   EXPECT_STREQ(_("standard input"), "standard input");
 }
