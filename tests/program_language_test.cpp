@@ -73,8 +73,11 @@ TEST_F(ProgramLanguage, SpeaksPolishWhereTheLocaleIsPolishAndEnglishElsewhere) {
        "klasyfikator: nie_ma: can't open the output folder: " + platform::describeError(ENOENT) +
            "\n",
        "klasyfikator: nie_ma: nie można otworzyć folderu wyników: " + kNoSuchFile + "\n"},
-      {"-n 0", 2, "klasyfikator: invalid count '0': expected a whole number >= 1\n",
-       "klasyfikator: nieprawidłowa wartość opcji -n: „0” (oczekiwano liczby całkowitej ≥ 1)\n"},
+      {"-n 0", 2,
+       "klasyfikator: invalid value for -n: '0' (expected a whole number from 1 to "
+       "18446744073709551615)\n",
+       "klasyfikator: nieprawidłowa wartość opcji -n: „0” (oczekiwano liczby całkowitej od 1 do "
+       "18446744073709551615)\n"},
   };
   for (const auto& c : cases) {
     const Invocation english = runIn(kEnglish, folder, c.arguments);

@@ -17,6 +17,9 @@
 
 namespace {
 
+// What every refused -n says of the values it takes.
+const std::string kCountRange = " (expected a whole number from 1 to 18446744073709551615)";
+
 using testing_support::maxminText;
 using testing_support::readFile;
 using testing_support::resultLines;
@@ -169,12 +172,12 @@ TEST(ProgramOptions, UsageErrorsExitWith2BeforeReadingOrWriting) {
     std::string problem;
   } cases[] = {
       {"--bogus", "unrecognized option '--bogus'"},
-      {"-n 0", "invalid count '0': expected a whole number >= 1"},
-      {"-n -3", "invalid count '-3': expected a whole number >= 1"},
+      {"-n 0", "invalid value for -n: '0'" + kCountRange},
+      {"-n -3", "invalid value for -n: '-3'" + kCountRange},
       {"-n 5 -a", "--count and --all exclude each other"},
       {"-o", "option requires an argument -- 'o'"},
       {"--input", "option '--input' requires an argument"},
-      {"-n 99999999999999999999", "invalid count '99999999999999999999': too large"},
+      {"-n 99999999999999999999", "invalid value for -n: '99999999999999999999'" + kCountRange},
       {"one two", "extra operand 'two'"},
       {"--s", "option '--s' is ambiguous; possibilities: '--summary' '--strict' '--sync'"},
   };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,12 +70,9 @@ const OptionSpec* findOption(int id) {
 std::uint64_t parseCount(std::string_view text) {
   std::uint64_t count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  const bool whole = !text.empty() && end == text.data() + text.size();
-  if (whole && error == std::errc::result_out_of_range) {
-    throw UsageError(filled(_("invalid count '%s': too large"), {text}));
-  }
-  if (!whole || error != std::errc() || count == 0) {
-    throw UsageError(filled(_("invalid count '%s': expected a whole number >= 1"), {text}));
+  if (text.empty() || end != text.data() + text.size() || error != std::errc() || count == 0) {
+    throw UsageError(filled(_("invalid value for -n: '%s' (expected a whole number from 1 to %s)"),
+                            {text, std::to_string(std::numeric_limits<std::uint64_t>::max())}));
   }
   return count;
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// What every refused -n says of the values it takes.
+const std::string kCountRange = " (expected a whole number from 1 to 18446744073709551615)";
+
 using Arguments = std::vector<std::string_view>;
 using Action = CommandLine::Action;
 using Summary = CommandLine::Summary;
@@ -158,20 +161,22 @@ TEST(ParseCommandLine, RejectsBadCommandLines) {
       {{"-o", ""}, "option '--output-dir' was given an empty name"},
       {{"-i", "", "-s"}, "option '--input' was given an empty name"},
       {{""}, "the list was given an empty name"},
-      {{"-n", ""}, "invalid count '': expected a whole number >= 1"},
+      {{"-n", ""}, "invalid value for -n: ''" + kCountRange},
       {{"-i", "a.txt", "b.txt"}, "two lists named: 'a.txt' (--input) and 'b.txt'; name one"},
       {{"b.txt", "--input=a.txt"}, "two lists named: 'a.txt' (--input) and 'b.txt'; name one"},
       {{"--json=yes"}, "option '--json' doesn't allow an argument"},
       {{"-j"}, "invalid option -- 'j'"},
       {{"--all=yes"}, "option '--all' doesn't allow an argument"},
-      {{"-n", "0"}, "invalid count '0': expected a whole number >= 1"},
-      {{"-n", "-3"}, "invalid count '-3': expected a whole number >= 1"},
-      {{"-n", "+3"}, "invalid count '+3': expected a whole number >= 1"},
-      {{"-n", "abc"}, "invalid count 'abc': expected a whole number >= 1"},
-      {{"-n", "1.5"}, "invalid count '1.5': expected a whole number >= 1"},
-      {{"-n", " 5"}, "invalid count ' 5': expected a whole number >= 1"},
-      {{"-n", "18446744073709551616"}, "invalid count '18446744073709551616': too large"},
-      {{"-n", "99999999999999999999999"}, "invalid count '99999999999999999999999': too large"},
+      {{"-n", "0"}, "invalid value for -n: '0'" + kCountRange},
+      {{"-n", "-3"}, "invalid value for -n: '-3'" + kCountRange},
+      {{"-n", "+3"}, "invalid value for -n: '+3'" + kCountRange},
+      {{"-n", "abc"}, "invalid value for -n: 'abc'" + kCountRange},
+      {{"-n", "1.5"}, "invalid value for -n: '1.5'" + kCountRange},
+      {{"-n", " 5"}, "invalid value for -n: ' 5'" + kCountRange},
+      {{"-n", "18446744073709551616"},
+       "invalid value for -n: '18446744073709551616'" + kCountRange},
+      {{"-n", "99999999999999999999999"},
+       "invalid value for -n: '99999999999999999999999'" + kCountRange},
       {{"-n", "5", "-a"}, "--count and --all exclude each other"},
       {{"--all", "--count=5"}, "--count and --all exclude each other"},
       {{"a.txt", "b.txt"}, "extra operand 'b.txt'"},
