@@ -373,13 +373,14 @@ TEST(ProgramLists, PlaceEveryNumeralHoldingAByteOtherThanABinaryDigit) {
     EXPECT_EQ(warned.err, warnings) << c.what;
     EXPECT_NE(readFile(folder / "maxmin.txt"), "old") << c.what;
 
-    // --strict says the same, then fails on the first.
+    // --strict fails on the first, said once, as the error; the others are warned of as before.
     writeOldResults(folder);
     const Invocation strict = runProgram(folder, "--all --strict " + c.arguments, c.list);
     std::string first = c.places_and_bytes.front();
     first.erase(first.find(" warning:"), std::string(" warning:").size());
+    const std::string others = warnings.substr(warnings.find('\n') + 1);
     EXPECT_EQ(strict.status, 1) << c.what;
-    EXPECT_EQ(strict.err, warnings + "klasyfikator: " + first +
+    EXPECT_EQ(strict.err, others + "klasyfikator: " + first +
                               ", which is not a binary digit; no file was changed\n")
         << c.what;
     expectOldResults(folder);

@@ -155,7 +155,10 @@ int Program::classifyAndReport(const CommandLine& command) {
     }
     return kSuccess;
   } catch (const StrictRefusal& refusal) {
-    if (!settings.quiet) printLines(otherByteNotices(refusal.found(), list, settings.letters));
+    // A first numeral with another byte is the refusal's own reason, told once: as the error.
+    std::vector<std::string> others = otherByteNotices(refusal.found(), list, settings.letters);
+    if (!refusal.found().first_other_bytes.empty()) others.erase(others.begin());
+    if (!settings.quiet) printLines(others);
     at_.errors << "klasyfikator: " << refusal.what() << '\n';
   } catch (const ListNotOpened& failure) {
     tellOfAListNotOpened(failure, command);
