@@ -50,7 +50,8 @@ TEST(Program, ReadsAsManyNumeralsAsAskedAndSaysWhenTheListDiffers) {
        resultLines({"1000"}), maxminText("0", "999")},
       {"", listOf(999, "101") + "10", "", resultLines({"10"}), "", maxminText("999", "0")},
       {"", "11 10 1",
-       aboutTheDefaultList(": warning: found 3 of the 1000 numerals expected") + kHow,
+       aboutTheDefaultList(": note: the list holds only 3 numerals, fewer than the default 1000; "
+                           "all were classified\n"),
        resultLines({"10"}), "", maxminText("2", "0")},
       {"-n2", "10 11 0 100", "", resultLines({"10"}), "", maxminText("0", "1")},
       {"-n 5", "10 11 0 1000",
@@ -98,8 +99,8 @@ TEST(ProgramOptions, ReadTheNamedListAndWriteToTheNamedFolder) {
   const Invocation run = runProgram(folder, "--input=lists/mine.txt -o out");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
-            "klasyfikator: lists/mine.txt: warning: found 4 of the 1000 numerals expected; --all "
-            "classifies every numeral, -n N sets how many\n");
+            "klasyfikator: lists/mine.txt: note: the list holds only 4 numerals, fewer than the "
+            "default 1000; all were classified\n");
   EXPECT_EQ(readFile(folder / "out" / "przez2.txt"), resultLines({"100", "1000"}));
   EXPECT_EQ(readFile(folder / "out" / "przez8.txt"), resultLines({"1000"}));
   EXPECT_EQ(readFile(folder / "out" / "maxmin.txt"), maxminText("1", "2"));
@@ -396,8 +397,8 @@ TEST(ProgramLists, StrictQuietAndCountDecideWhatAShortListDraws) {
     std::string err;
   } cases[] = {
       {"", 0,
-       aboutTheDefaultList(": warning: found 2 of the 1000 numerals expected; --all classifies "
-                           "every numeral, -n N sets how many\n")},
+       aboutTheDefaultList(": note: the list holds only 2 numerals, fewer than the default 1000; "
+                           "all were classified\n")},
       {"-n 18446744073709551615", 0,
        aboutTheDefaultList(": warning: found 2 of the 18446744073709551615 numerals expected; "
                            "--all classifies every numeral, -n N sets how many\n")},

@@ -53,8 +53,8 @@ TEST(ProgramInItsOwnWindow, SaysWhatItWroteWhereAndWaits) {
                 "  przez8.txt  1 numeral of a value divisible by 8\n"
                 "  maxmin.txt  the positions of the smallest (3) and the largest value (2)\n");
   EXPECT_EQ(run.errors.str(), "klasyfikator: " + fullPathOf(folder / "Dane_PR2" / "liczby.txt") +
-                                  ": warning: found 4 of the 1000 numerals expected; --all "
-                                  "classifies every numeral, -n N sets how many\n"
+                                  ": note: the list holds only 4 numerals, fewer than the "
+                                  "default 1000; all were classified\n"
                                   "Press Enter to close this window. ");
 }
 
@@ -117,8 +117,8 @@ TEST(ProgramFromAConsole, TellsEveryNoteOnItsOwnErrorStream) {
   EXPECT_EQ(run.errors.str(),
             "klasyfikator: .: note: removed .klasyfikator-00000000000dead0.record, left by a run "
             "killed before it wrote anything\n"
-            "klasyfikator: lista.txt: warning: found 1 of the 1000 numerals expected; --all "
-            "classifies every numeral, -n N sets how many\n");
+            "klasyfikator: lista.txt: note: the list holds only 1 numeral, fewer than the default "
+            "1000; it was classified\n");
 }
 
 // Memory runs out in a call that a test can make throw as a system out of memory would.

@@ -125,7 +125,17 @@ std::vector<std::string> runNotices(const Classification& result, std::string_vi
   }
   const std::vector<std::string> other_bytes = otherByteNotices(result, list, letters);
   notices.insert(notices.end(), other_bytes.begin(), other_bytes.end());
-  if (limit && result.tally.classified < *limit) {
+  if (limit && result.tally.classified < *limit && limit_is_default) {
+    // Nothing is wrong with a list shorter than the default count: all of it is classified.
+    const std::uint64_t classified = result.tally.classified;
+    notices.push_back(filled(
+        translatedPlural("%s: note: the list holds only %s numeral, fewer than the default %s; "
+                         "it was classified",
+                         "%s: note: the list holds only %s numerals, fewer than the default %s; "
+                         "all were classified",
+                         classified),
+        {name, std::to_string(classified), std::to_string(*limit)}));
+  } else if (limit && result.tally.classified < *limit) {
     notices.push_back(
         filled(_("%s: warning: %s; --all classifies every numeral, -n N sets how many"),
                {name, shortListReason(result, *limit)}));

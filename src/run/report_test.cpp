@@ -36,7 +36,8 @@ TEST(RunNotices, SpeakOnlyWhenNumeralsAreMissingOrLeftUnread) {
        false,
        1000,
        true,
-       {"list.txt: warning: found 998 of the 1000 numerals expected" + kHow}},
+       {"list.txt: note: the list holds only 998 numerals, fewer than the default 1000; all "
+        "were classified"}},
       {4, false, 5, false, {"list.txt: warning: found 4 of the 5 numerals expected" + kHow}},
       {4,
        false,
