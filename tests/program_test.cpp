@@ -253,7 +253,7 @@ TEST(ProgramProgress, ShowsOnATerminalWhenARunTakesLongAndIsGoneAtItsEnd) {
   const std::string slow_list = "(printf '1 0 '; sleep 2.5; printf '1 0 1\\n') | ";
   // The line, shown anew as the run goes on, then spaces over it and the cursor back at the start.
   const std::regex line_and_erasure(
-      "(\rklasyfikator: bytes read: [0-9]+, numerals classified: [0-9]+, 0 MiB/s *)+\r +\r");
+      "(\rklasyfikator: read [0-9]+ MiB, [0-9]+ numerals classified, 0 MiB/s *)+\r +\r");
   const struct {
     std::string what;
     std::string command;
@@ -272,7 +272,7 @@ TEST(ProgramProgress, ShowsOnATerminalWhenARunTakesLongAndIsGoneAtItsEnd) {
       continue;
     }
     EXPECT_TRUE(std::regex_match(shown, line_and_erasure)) << c.what << ": " << shown;
-    EXPECT_NE(shown.find("numerals classified: 5,"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(", 5 numerals classified,"), std::string::npos) << shown;
   }
   EXPECT_EQ(readFile(folder / "err"), "");
 }

@@ -33,16 +33,18 @@ void ProgressLine::erase() {
 
 std::string ProgressLine::text(std::uint64_t bytes_read, std::uint64_t numerals,
                                std::chrono::steady_clock::duration elapsed) const {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
   const auto milliseconds = std::max<std::int64_t>(
       1, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
   const std::string rate =
-      std::to_string(bytes_read * 1000 / static_cast<std::uint64_t>(milliseconds) / (1024 * 1024));
+      std::to_string(bytes_read * 1000 / static_cast<std::uint64_t>(milliseconds) / kMiB);
+  const std::string read = std::to_string(bytes_read / kMiB);
   if (list_size_ && *list_size_ > 0) {
     const std::uint64_t percent = std::min<std::uint64_t>(100, bytes_read * 100 / *list_size_);
-    return filled(_("bytes read: %s of %s (%s%%), numerals classified: %s, %s MiB/s"),
-                  {std::to_string(bytes_read), std::to_string(*list_size_), std::to_string(percent),
+    return filled(_("read %s of %s MiB (%s%%), %s numerals classified, %s MiB/s"),
+                  {read, std::to_string((*list_size_ + kMiB - 1) / kMiB), std::to_string(percent),
                    std::to_string(numerals), rate});
   }
-  return filled(_("bytes read: %s, numerals classified: %s, %s MiB/s"),
-                {std::to_string(bytes_read), std::to_string(numerals), rate});
+  return filled(_("read %s MiB, %s numerals classified, %s MiB/s"),
+                {read, std::to_string(numerals), rate});
 }

@@ -28,13 +28,12 @@ TEST(ProgressLine, ShowsAfterTwoSecondsAndChangesAtMostFourTimesASecond) {
   } steps[] = {
       {1999, 1u << 20, 10, ""},
       {2000, 4u << 20, 400,
-       "\rklasyfikator: bytes read: 4194304 of 8388608 (50%), numerals classified: 400, 2 MiB/s"},
+       "\rklasyfikator: read 4 of 8 MiB (50%), 400 numerals classified, 2 MiB/s"},
       {2249, 5u << 20, 500, ""},
       {2250, 6u << 20, 600,
-       "\rklasyfikator: bytes read: 6291456 of 8388608 (75%), numerals classified: 600, 2 MiB/s"},
+       "\rklasyfikator: read 6 of 8 MiB (75%), 600 numerals classified, 2 MiB/s"},
       {4000, 8u << 20, 10000,
-       "\rklasyfikator: bytes read: 8388608 of 8388608 (100%), numerals classified: 10000, 2 "
-       "MiB/s"},
+       "\rklasyfikator: read 8 of 8 MiB (100%), 10000 numerals classified, 2 MiB/s"},
   };
   for (const auto& step : steps) {
     time.now = Time{} + milliseconds(step.at_ms);
@@ -62,9 +61,8 @@ TEST(ProgressLine, TellsOfAPipeWithoutItsSizeAndCoversALongerLineBefore) {
     time.now += milliseconds(1000);
     line.update(40u << 20, 9);
   }
-  const std::string first =
-      "klasyfikator: bytes read: 31457280, numerals classified: 123456, 10 MiB/s";
-  const std::string second = "klasyfikator: bytes read: 41943040, numerals classified: 9, 10 MiB/s";
+  const std::string first = "klasyfikator: read 30 MiB, 123456 numerals classified, 10 MiB/s";
+  const std::string second = "klasyfikator: read 40 MiB, 9 numerals classified, 10 MiB/s";
   EXPECT_EQ(terminal.str(), std::string("\r") + first + std::string("\r") + second +
                                 std::string(first.size() - second.size(), ' ') + "\r" +
                                 std::string(first.size(), ' ') + "\r");
