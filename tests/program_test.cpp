@@ -218,18 +218,24 @@ TEST(ProgramLists, AUtf16ListGivesTheResultsOfItsUtf8Text) {
   EXPECT_EQ(found["UTF-16BE"], found["UTF-8"]);
 }
 
-TEST(ProgramLists, AUtf16ListWithoutItsMarkIsClassifiedAsBytesWithAWarning) {
+// Read byte by byte, its numerals would be nonsense: it is refused, with what to do, and the
+// results stay as they were.
+TEST(ProgramLists, AUtf16ListWithoutItsMarkIsRefusedWithAdviceAndChangesNothing) {
   ScratchFolder folder;
+  writeOldResults(folder);
   writeFile(folder / "list.txt", std::string("1\0\r\0\n\0"
                                              "1\0"
                                              "0\0\r\0\n\0",
                                              14));
-  const Invocation run = runProgram(folder, "-a list.txt");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-            "klasyfikator: list.txt: warning: every other byte of the list is NUL, as in UTF-16 "
-            "saved without a byte-order mark, whose text this program can't read; save the list "
-            "as UTF-8, or as UTF-16 with the mark (Notepad: \"Unicode\")");
+  const Invocation run = runProgram(folder, "-a -s list.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "klasyfikator: list.txt: every other byte of the list is NUL, as in UTF-16 saved "
+            "without a byte-order mark, whose text this program can't read; no file was changed: "
+            "save the list as UTF-8, or as UTF-16 with the mark (Notepad: \"Unicode\")\n");
+  EXPECT_EQ(run.out, "");
+  expectOldResults(folder);
+  EXPECT_EQ(folder.listing(), "list.txt maxmin.txt przez2.txt przez8.txt ");
 }
 
 #ifdef __linux__

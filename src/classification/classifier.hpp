@@ -58,7 +58,6 @@ struct Classification {
   // numerals that hold one, in list order; empty when every byte is a binary digit.
   std::vector<OtherByte> first_other_bytes;
   bool list_goes_on = false;      // the limit stopped the run before the end of the list
-  bool looks_like_utf16 = false;  // the list looks like UTF-16 saved without a byte-order mark
 
   bool operator==(const Classification&) const = default;
 };

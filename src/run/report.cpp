@@ -116,13 +116,6 @@ std::vector<std::string> runNotices(const Classification& result, std::string_vi
                                     Letters letters) {
   std::vector<std::string> notices;
   const std::string name = quotedFileName(list);
-  if (result.looks_like_utf16) {
-    notices.push_back(
-        filled(_("%s: warning: every other byte of the list is NUL, as in UTF-16 saved without a "
-                 "byte-order mark, whose text this program can't read; save the list as UTF-8, "
-                 "or as UTF-16 with the mark (Notepad: \"Unicode\")"),
-               {name}));
-  }
   const std::vector<std::string> other_bytes = otherByteNotices(result, list, letters);
   notices.insert(notices.end(), other_bytes.begin(), other_bytes.end());
   if (limit && result.tally.classified < *limit && limit_is_default) {

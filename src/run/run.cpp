@@ -66,7 +66,13 @@ Classification runClassification(const RunSettings& settings, std::ostream* noti
         classify(reader, settings.scan_path, przez2, przez8, settings.limit,
                  [&](const Tally& tally) { progress.update(list.bytesRead(), tally.classified); });
   }  // the line is gone before any message
-  result.looks_like_utf16 = text.looksLikeUtf16WithoutMark();
+  // Its numerals read byte by byte would be nonsense, and no file is changed for them.
+  if (text.looksLikeUtf16WithoutMark()) {
+    throw FileError(list.name(),
+                    _("every other byte of the list is NUL, as in UTF-16 saved without a "
+                      "byte-order mark, whose text this program can't read; no file was changed: "
+                      "save the list as UTF-8, or as UTF-16 with the mark (Notepad: \"Unicode\")"));
+  }
   if (result.tally.classified == 0) throw FileError(list.name(), _("no numerals in the list"));
   if (settings.strict) requireStrictlyValid(result, settings);
   przez2.finish();
