@@ -41,8 +41,6 @@ class Program {
   int obey(const std::vector<std::string>& arguments);
 
  private:
-  // Returns the command line that `arguments` make, or nothing after telling why they are wrong.
-  std::optional<CommandLine> parse(const std::vector<std::string>& arguments);
   // Does what `command` asks; returns the exit status.
   int act(const CommandLine& command);
   int classifyAndReport(const CommandLine& command);
@@ -96,22 +94,30 @@ std::string windowReport(const Classification& result, const RunSettings& settin
 }
 
 int Program::obey(const std::vector<std::string>& arguments) {
-  const std::optional<CommandLine> command = parse(arguments);
+  std::string usage_error;
+  std::optional<CommandLine> command;
+  try {
+    command = parseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
+  } catch (const UsageError& error) {
+    usage_error = error.what();
+  }
   own_window_ =
       windowWaits(at_.console, windowWait(at_.wait_asked, command && command->settings.quiet));
-  const int status = command ? act(*command) : kUsageError;
+  int status = kUsageError;
+  if (command) {
+    status = act(*command);
+  } else {
+    // Files dropped on the program are its arguments: in its own window, more than one is the
+    // likely fault.
+    at_.errors << "klasyfikator: " << usage_error << '\n';
+    if (own_window_) {
+      at_.errors << "klasyfikator: " << _("drop one list at a time on the program\n");
+    } else {
+      at_.errors << _("Try 'klasyfikator --help' for more information.\n");
+    }
+  }
   if (own_window_) waitForEnter(at_.input, at_.errors);
   return status;
-}
-
-std::optional<CommandLine> Program::parse(const std::vector<std::string>& arguments) {
-  try {
-    return parseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
-  } catch (const UsageError& error) {
-    at_.errors << "klasyfikator: " << error.what() << '\n'
-               << _("Try 'klasyfikator --help' for more information.\n");
-    return std::nullopt;
-  }
 }
 
 int Program::act(const CommandLine& command) {
@@ -172,25 +178,67 @@ int Program::classifyAndReport(const CommandLine& command) {
   return kFailure;
 }
 
-// Tells of a list that can't be opened. Explorer hides a name's last ".txt", so a list missing
-// beside a ".txt.txt" of its name is one saved with the extension typed in; the default list,
-// missing, comes with how to name another or, in a window of its own, where to put it.
+// A file beside the missing `list` that its user likely meant it to be: one of the same name
+// without ".txt", or another program's document of that name ("liczby.rtf").
+std::optional<std::filesystem::path> lookAlikeOf(const std::filesystem::path& list) {
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(list.parent_path(), failed)) {
+    const std::filesystem::path name = entry.path().filename();
+    if (name != list.filename() && name.stem() == list.stem() && entry.is_regular_file(failed)) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether `path` lies inside a .zip: Explorer runs a program from a .zip in a temporary folder
+// named after it, where nothing the program writes is kept.
+bool insideAZip(const std::filesystem::path& path) {
+  for (const auto& step : path) {
+    std::string name = platform::pathText(step);
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (name.ends_with(".zip")) return true;
+  }
+  return false;
+}
+
+// Tells of a list that can't be opened, and what the user can do, in words that fit where they
+// are: a window of its own is Explorer's user's, who types no option. Explorer hides a name's
+// last ".txt", so a list missing beside a ".txt.txt" of its name is one saved with the extension
+// typed in.
 void Program::tellOfAListNotOpened(const ListNotOpened& failure, const CommandLine& command) {
   at_.errors << "klasyfikator: " << failure.what() << '\n';
   if (failure.error() != ENOENT) return;
   const std::filesystem::path list = fullPath(platform::pathFromArgument(command.settings.input));
+  const std::string folder = platform::pathText(list.parent_path());
+  const std::string name = platform::pathText(list.filename());
   std::filesystem::path doubled = list;
   doubled += ".txt";
   std::error_code ignored;
   if (std::filesystem::is_regular_file(doubled, ignored)) {
+    const std::string shown = platform::pathText(doubled.filename());
     at_.errors << "klasyfikator: "
-               << filled(
-                      _("%s holds a file named %s, whose name ends in .txt twice (Explorer, "
-                        "which hides the last .txt, shows it as %s); rename it so that its "
-                        "whole name is %s\n"),
-                      {platform::pathText(list.parent_path()),
-                       platform::pathText(doubled.filename()), platform::pathText(list.filename()),
-                       platform::pathText(list.filename())});
+               << (own_window_
+                       ? filled(_("%s holds a file named %s, whose name ends in .txt twice "
+                                  "(Explorer, which hides the last .txt, shows it as %s); in "
+                                  "Explorer, rename it to %s\n"),
+                                {folder, shown, name, platform::pathText(list.stem())})
+                       : filled(_("%s holds a file named %s, whose name ends in .txt twice "
+                                  "(Explorer, which hides the last .txt, shows it as %s); rename "
+                                  "it so that its whole name is %s\n"),
+                                {folder, shown, name, name}));
+    return;
+  }
+  if (const auto look_alike = lookAlikeOf(list)) {
+    const std::string shown = platform::pathText(*look_alike);
+    at_.errors << "klasyfikator: "
+               << (look_alike->extension().empty()
+                       ? filled(_("%s holds a file named %s, without .txt at the end of its name; "
+                                  "rename it to %s\n"),
+                                {folder, shown, name})
+                       : filled(_("%s holds %s, which is not saved as plain text: open it, and "
+                                  "save it as plain text (in Notepad: Save As) named %s\n"),
+                                {folder, shown, name}));
     return;
   }
   if (command.settings.input != kDefaultList) return;
@@ -199,6 +247,11 @@ void Program::tellOfAListNotOpened(const ListNotOpened& failure, const CommandLi
                << filled(_("with no list named, the list is %s; name another with -i FILE or "
                            "as an argument (see 'klasyfikator --help')\n"),
                          {kDefaultList});
+  } else if (insideAZip(list)) {
+    at_.errors << "klasyfikator: "
+               << _("klasyfikator was started from inside the .zip, in a temporary folder: "
+                    "unpack the .zip first (right-click it, Extract All), then start "
+                    "klasyfikator.exe in the folder it makes\n");
   } else if (std::filesystem::is_directory(list.parent_path(), ignored)) {
     at_.errors << "klasyfikator: "
                << _("save the list in that folder as liczby.txt and start klasyfikator again\n");
@@ -211,14 +264,19 @@ void Program::tellOfAListNotOpened(const ListNotOpened& failure, const CommandLi
 }
 
 // Tells of an output folder that refuses new files; when it is the working folder, says how to
-// name another.
+// have them written elsewhere: by naming another, or in a window of its own (double-clicked
+// where no one may write, as on a read-only stick) by starting the program somewhere else.
 void Program::tellOfAFolderNotWritable(const FolderNotWritable& failure,
                                        const CommandLine& command) {
   at_.errors << "klasyfikator: " << failure.what() << '\n';
   if (!command.settings.output_folder.empty()) return;
   at_.errors << "klasyfikator: "
-             << _("the results are written into the working folder; name another with -o DIR "
-                  "(see 'klasyfikator --help')\n");
+             << (own_window_
+                     ? _("the results are written beside the program: copy it, with its "
+                         "Dane_PR2 folder, into a folder of your own (such as Documents) and "
+                         "start it there\n")
+                     : _("the results are written into the working folder; name another with -o "
+                         "DIR (see 'klasyfikator --help')\n"));
 }
 
 void Program::printLines(const std::vector<std::string>& lines) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <sstream>
 
+#include "faulty_file_system.hpp"
 #include "results/scratch_names.hpp"
 #include "test_support.hpp"
 
@@ -21,9 +22,12 @@ struct ProgramInFolder {
   int status;
 
   ProgramInFolder(const ScratchFolder& folder, const std::vector<std::string>& arguments,
+                  const platform::ConsoleFacts& console, platform::FileSystem* files = nullptr)
+      : ProgramInFolder(folder.path(), arguments, console, files) {}
+  ProgramInFolder(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
                   const platform::ConsoleFacts& console, platform::FileSystem* files = nullptr) {
     const auto started_in = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
+    std::filesystem::current_path(folder);
     ProgramSurroundings surroundings{input, output, errors, console};
     surroundings.files = files;
     status = runProgram(arguments, surroundings);
@@ -71,10 +75,17 @@ TEST(ProgramInItsOwnWindow, NamesAMissingListByItsFullPathAndSaysWhereToPutIt) {
       {"an empty folder", "Dane_PR2/",
        "save the list in that folder as liczby.txt and start klasyfikator again"},
       {"the list saved with its extension typed in", "Dane_PR2/liczby.txt.txt",
-       fullPathOf(folder / "Dane_PR2") + " holds a file named liczby.txt.txt, whose name ends in "
-                                         ".txt twice (Explorer, which hides "
-                                         "the last .txt, shows it as liczby.txt); rename it so "
-                                         "that its whole name is liczby.txt"},
+       fullPathOf(folder / "Dane_PR2") +
+           " holds a file named liczby.txt.txt, whose name ends in .txt twice (Explorer, which "
+           "hides the last .txt, shows it as liczby.txt); in Explorer, rename it to liczby"},
+      {"the list saved without .txt", "Dane_PR2/liczby",
+       fullPathOf(folder / "Dane_PR2") +
+           " holds a file named liczby, without .txt at the end of its name; rename it to "
+           "liczby.txt"},
+      {"the list saved by WordPad", "Dane_PR2/liczby.rtf",
+       fullPathOf(folder / "Dane_PR2") +
+           " holds liczby.rtf, which is not saved as plain text: open it, and save it as plain "
+           "text (in Notepad: Save As) named liczby.txt"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(folder / "Dane_PR2");
@@ -88,6 +99,66 @@ TEST(ProgramInItsOwnWindow, NamesAMissingListByItsFullPathAndSaysWhereToPutIt) {
                                     "\nPress Enter to close this window. ")
         << c.what;
     EXPECT_EQ(run.output.str(), "") << c.what;
+  }
+}
+
+// Explorer runs a program in a .zip from a temporary folder named after the .zip, where the list
+// is not and the results would be lost.
+TEST(ProgramInItsOwnWindow, StartedFromInsideAZipSaysToUnpackItFirst) {
+  ScratchFolder scratch;
+  const auto inside = scratch / "Temp1_klasyfikator-1.0.0-win32.ZIP" / "klasyfikator-1.0.0-win32";
+  std::filesystem::create_directories(inside / "Dane_PR2");
+  ProgramInFolder run(inside, {}, kDoubleClicked);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.str().find(
+                "\nklasyfikator: klasyfikator was started from inside the .zip, in a temporary "
+                "folder: unpack the .zip first (right-click it, Extract All), then start "
+                "klasyfikator.exe in the folder it makes\n"),
+            std::string::npos)
+      << run.errors.str();
+}
+
+// What a window's user is told to do needs no option: the window takes none.
+TEST(ProgramInItsOwnWindow, AdvisesWithoutOptions) {
+  ScratchFolder folder;
+  writeFile(folder / "Dane_PR2" / "liczby.txt", "1\n");
+  writeFile(folder / "a.txt", "1\n");
+  writeFile(folder / "b.txt", "1\n");
+  int opens = 0;  // the list's first, then the record's, refused as on a read-only stick
+  testing_support::FaultyFileSystem read_only([&](testing_support::FileCall call) {
+    return call == testing_support::FileCall::kOpen && ++opens > 1 ? EROFS : 0;
+  });
+  const struct {
+    std::string what;
+    std::vector<std::string> arguments;
+    platform::FileSystem* files;
+    std::string window_advice, console_advice;
+  } cases[] = {
+      {"a folder where nothing can be written",
+       {},
+       &read_only,
+       "the results are written beside the program: copy it, with its Dane_PR2 folder, into a "
+       "folder of your own (such as Documents) and start it there",
+       "the results are written into the working folder; name another with -o DIR (see "
+       "'klasyfikator --help')"},
+      {"two lists dropped on it",
+       {"a.txt", "b.txt"},
+       nullptr,
+       "drop one list at a time on the program",
+       "Try 'klasyfikator --help' for more information."},
+  };
+  for (const auto& c : cases) {
+    opens = 0;
+    const ProgramInFolder window(folder, c.arguments, kDoubleClicked, c.files);
+    EXPECT_NE(window.status, 0) << c.what;
+    EXPECT_NE(window.errors.str().find("klasyfikator: " + c.window_advice + "\nPress Enter"),
+              std::string::npos)
+        << c.what << ": " << window.errors.str();
+    EXPECT_EQ(window.errors.str().find("--"), std::string::npos) << window.errors.str();
+    opens = 0;
+    const ProgramInFolder console(folder, c.arguments, kFromAConsole, c.files);
+    EXPECT_TRUE(console.errors.str().ends_with(c.console_advice + "\n"))
+        << c.what << ": " << console.errors.str();
   }
 }
 
