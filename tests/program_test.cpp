@@ -218,6 +218,15 @@ TEST(ProgramLists, AUtf16ListGivesTheResultsOfItsUtf8Text) {
   EXPECT_EQ(found["UTF-16BE"], found["UTF-8"]);
 }
 
+// A folder where the list should be is told as a folder, on Windows as on Linux.
+TEST(ProgramLists, AFolderNamedAsTheListIsToldAsAFolder) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder / "list.txt");
+  const Invocation run = runProgram(folder, "list.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "klasyfikator: list.txt: Is a directory\n");
+}
+
 // Read byte by byte, its numerals would be nonsense: it is refused, with what to do, and the
 // results stay as they were.
 TEST(ProgramLists, AUtf16ListWithoutItsMarkIsRefusedWithAdviceAndChangesNothing) {

@@ -294,6 +294,34 @@ TEST(ProgramInterrupts, ACtrlCAtAnyMomentOfThePlacingLeavesOneWholeSet) {
   std::cout << old_sets << " old sets, " << new_sets << " new sets\n";
 }
 
+bool isHidden(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+// Explorer shows the results, but not the scratch files that a run makes beside them.
+TEST(ProgramFiles, ScratchFilesAreHiddenInExplorerAndResultsAreNot) {
+  ScratchFolder folder;
+  writeOldResults(folder);
+  const platform::Folder open_folder(folder.path());
+  {
+    ResultSet set(open_folder, {"przez2.txt", "przez8.txt", "maxmin.txt"}, false, nullptr);
+    for (std::size_t i = 0; i < 3; ++i) set.file(i).write("new");
+    int scratch_files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      if (!entry.path().filename().string().starts_with(".klasyfikator-")) continue;
+      ++scratch_files;
+      EXPECT_TRUE(isHidden(entry.path())) << entry.path();
+    }
+    EXPECT_EQ(scratch_files, 4);  // the record and three temporary files
+    set.place();
+  }
+  for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+    EXPECT_EQ(readFile(folder / name), "new");
+    EXPECT_FALSE(isHidden(folder / name)) << name;
+  }
+}
+
 // Waits until `run` has made its record in `folder`, or has ended; true if the record was seen.
 bool waitForItsRecord(const std::filesystem::path& folder, HANDLE run) {
   while (::WaitForSingleObject(run, 0) == WAIT_TIMEOUT) {

@@ -42,14 +42,16 @@ class FileSystem {
 
   // Creates the file `name` in `folder`, which must not exist yet, for writing bytes exactly as
   // given, readable and writable by its owner alone; returns -1 on failure (errno is EEXIST when
-  // the name is taken). On Windows the file may be removed while it is open.
+  // the name is taken). On Windows the file may be removed while it is open, and Explorer shows
+  // it only once giveFinalModeAndOwner() has given it its final attributes.
   virtual Descriptor createNew(const Folder& folder, const std::filesystem::path& name) = 0;
 
   // Creates the file `name` in `folder`, which must not exist yet, for reading and writing bytes
   // exactly as given, readable by all (a run's record names no secret) and writable by its owner,
   // and holds it until it is closed: meanwhile holdUnlessHeld() fails on it in every process, and
   // the system stops holding it when this process ends, however it ends. Returns -1 on failure,
-  // also when the file system can't hold files (then nothing is left behind).
+  // also when the file system can't hold files (then nothing is left behind). On Windows
+  // Explorer doesn't show it.
   virtual Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) = 0;
 
   // Reads up to `capacity` bytes (at most kMostAtOnce); returns how many, 0 at the end of the
@@ -109,7 +111,7 @@ class FileSystem {
   // regular file of this process's own user, its permission bits (never setuid, setgid or
   // sticky) and its group where the user belongs to it; otherwise, another user's file or none,
   // what a plain create gives (0666 less the umask, read when called). On Windows it is made
-  // read-only when `old` was. Returns false on failure.
+  // read-only when `old` was, and shown in Explorer. Returns false on failure.
   virtual bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) = 0;
 
   // Returns false, with errno set, when this process can't replace or remove the file `name` in

@@ -165,14 +165,22 @@ Descriptor SystemFileSystem::openForReading(const std::filesystem::path& path) {
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file != INVALID_HANDLE_VALUE;
   });
-  return opened ? descriptorOf(file, _O_RDONLY) : -1;
+  if (opened) return descriptorOf(file, _O_RDONLY);
+  // Windows refuses to open a folder as a file as it refuses a file it may not read.
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
+  }
+  return -1;
 }
 
 Descriptor SystemFileSystem::createNew(const Folder& folder, const std::filesystem::path& name) {
-  // Shared for deletion, so that an interrupted run can remove the file while it is open.
+  // Shared for deletion, so that an interrupted run can remove the file while it is open; hidden
+  // in Explorer while it is a scratch file.
   const HANDLE file =
       ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   return descriptorOf(file, _O_WRONLY);
 }
 
@@ -214,7 +222,7 @@ Descriptor SystemFileSystem::createHeld(const Folder& folder, const std::filesys
   // interrupted run can still remove it.
   const HANDLE file =
       ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   return descriptorOf(file, _O_RDWR | _O_APPEND);
 }
 
@@ -321,10 +329,10 @@ unsigned currentUser() { return 0; }
 std::optional<std::string> userName(unsigned) { return std::nullopt; }
 
 bool SystemFileSystem::giveFinalModeAndOwner(Descriptor file, const FileStatus& old) {
-  if (!old.is_regular || (old.mode & 0200) != 0) return true;
-  // The old result was read-only: so is the new one.
+  // No longer hidden, as the scratch file was; read-only where the old result was.
   FILE_BASIC_INFO information{};  // times of 0 stay as they are
-  information.FileAttributes = FILE_ATTRIBUTE_READONLY;
+  information.FileAttributes =
+      old.is_regular && (old.mode & 0200) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
   const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
   return ::SetFileInformationByHandle(handle, FileBasicInfo, &information, sizeof information) !=
              0 ||
