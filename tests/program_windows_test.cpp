@@ -299,25 +299,28 @@ bool isHidden(const std::filesystem::path& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
 }
 
-// Explorer shows the results, but not the scratch files that a run makes beside them.
+// Explorer shows the results, but not the scratch files that a run makes beside them. (Names
+// without a leading dot here: Wine shows every such file as hidden.)
 TEST(ProgramFiles, ScratchFilesAreHiddenInExplorerAndResultsAreNot) {
   ScratchFolder folder;
-  writeOldResults(folder);
   const platform::Folder open_folder(folder.path());
-  {
-    ResultSet set(open_folder, {"przez2.txt", "przez8.txt", "maxmin.txt"}, false, nullptr);
-    for (std::size_t i = 0; i < 3; ++i) set.file(i).write("new");
-    int scratch_files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      if (!entry.path().filename().string().starts_with(".klasyfikator-")) continue;
-      ++scratch_files;
-      EXPECT_TRUE(isHidden(entry.path())) << entry.path();
-    }
-    EXPECT_EQ(scratch_files, 4);  // the record and three temporary files
-    set.place();
-  }
+  platform::FileSystem& files = platform::systemFileSystem();
+  const platform::Descriptor record = files.createHeld(open_folder, "a.record");
+  const platform::Descriptor temporary = files.createNew(open_folder, "a.new");
+  ASSERT_GE(record, 0);
+  ASSERT_GE(temporary, 0);
+  EXPECT_TRUE(isHidden(folder / "a.record"));
+  EXPECT_TRUE(isHidden(folder / "a.new"));
+  EXPECT_TRUE(files.giveFinalModeAndOwner(temporary, platform::FileStatus{}));
+  EXPECT_FALSE(isHidden(folder / "a.new"));
+  files.close(temporary);
+  files.close(record);
+  // And so through a whole run, over old results.
+  writeOldResults(folder);
+  EXPECT_EQ(runProgram(folder, "-i a.new").status, 1);  // no numeral in it
+  writeFile(folder / "list.txt", "10 1000");
+  EXPECT_EQ(runProgram(folder, "list.txt").status, 0);
   for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
-    EXPECT_EQ(readFile(folder / name), "new");
     EXPECT_FALSE(isHidden(folder / name)) << name;
   }
 }
