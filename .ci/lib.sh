@@ -297,15 +297,22 @@ functions_with_feature_instructions() {
 # The names of the functions that are a scan path's own code, run only once the path is chosen.
 readonly scan_path_functions='(Sse2Chunks|Avx2Chunks|Avx512Chunks)>|^(sse2|avx2|avx512)ScanFunctions\(\)$'
 
-# Checks that in `program` (unstripped) only the scan paths' own code uses instructions of
-# processor features, so that none runs before the check for its path.
+# Checks that in `program` (unstripped, linked statically) only the scan paths' own code uses
+# instructions of processor features, so that none runs before the check for its path. The C
+# library linked in brings its own variants of memcpy and the like for each processor, which it
+# chooses itself by what the processor has: those, the functions that libc.a defines, are left
+# out.
 check_feature_instructions_confined() {
-  local program=$1 outside
-  outside=$(functions_with_feature_instructions "$program" | cut -d' ' -f2- |
-    grep -Ev "$scan_path_functions" || true)
+  local program=$1 libc_functions ours outside
+  libc_functions=$(nm --defined-only "$(g++ -print-file-name=libc.a)" 2>/dev/null |
+    awk 'NF == 3 { print $3 }' | sort -u)
+  ours=$(functions_with_feature_instructions "$program" |
+    awk 'NR == FNR { libc[$0] = 1; next } { name = $0; sub(/^[0-9]+ /, "", name) } !(name in libc)' \
+      <(echo "$libc_functions") -)
+  outside=$(cut -d' ' -f2- <<<"$ours" | grep -Ev "$scan_path_functions" | grep . || true)
   [[ -z $outside ]] || fail "$program uses instructions of processor features outside the scan paths: $outside"
   echo "$program: instructions of processor features only in the scan paths' code:"
-  functions_with_feature_instructions "$program" | cut -c1-110 | sed 's/^/  /'
+  cut -c1-110 <<<"$ours" | sed 's/^/  /'
 }
 
 # Checks the objects of a 32-bit build in `objects` (a folder and those in it): no code outside the scan paths'
