@@ -135,9 +135,10 @@ void keepLineOrDrop(BufferedWriter& writer, std::uint64_t start, bool keep) {
 
 // Classifies the numeral that begins at `start` of `stretch`, longer than a block: writes it to
 // both writers as it comes, piece by piece, and drops it again from those where its value does
-// not belong. Returns the stretch after it.
+// not belong, and calls `after_piece` after each piece. Returns the stretch after it.
 Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPath path,
-                         BufferedWriter& przez2, BufferedWriter& przez8, Classification& result) {
+                         BufferedWriter& przez2, BufferedWriter& przez8, Classification& result,
+                         const std::function<void(const Tally&)>& after_piece) {
   const std::uint64_t przez2_start = przez2.written();
   const std::uint64_t przez8_start = przez8.written();
   NumeralInPieces numeral;
@@ -149,6 +150,7 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, S
     numeral.add(stretch, start, piece.size(), path);
     przez2.write(piece);
     przez8.write(piece);
+    if (after_piece) after_piece(result.tally);  // a long numeral's reading shows too
     if (end < stretch.bytes.size() || stretch.ends_list) break;
     stretch = list.next(end);
     start = 0;
@@ -199,7 +201,7 @@ Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
     if (after_stretch) after_stretch(result.tally);
     if (reached()) break;
     if (stretch.bytes.size() - used > list.blockSize()) {
-      stretch = classifyInPieces(list, stretch, used, path, przez2, przez8, result);
+      stretch = classifyInPieces(list, stretch, used, path, przez2, przez8, result, after_stretch);
     } else {
       stretch = list.next(used);
     }

@@ -67,7 +67,8 @@ struct Classification {
 // scanPathsOfThisProcessor(): writes each numeral with an even value as a line to `przez2` and
 // each with a value divisible by 8 as a line to `przez8`, as read and in list order. Requires
 // writers of at least lineRoomFor(list.blockSize() + 1) bytes. Calls `after_stretch`, when given,
-// with the counts so far after each stretch of the list. Throws FileError when reading or
+// with the counts so far after each stretch of the list, and after each block of a numeral
+// longer than one. Throws FileError when reading or
 // writing fails. The writers are left for the caller to finish.
 Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
                         BufferedWriter& przez8, std::optional<std::uint64_t> limit,

@@ -326,6 +326,22 @@ TEST(Classify, ClassifiesALongListAlikeInEverySetup) {
   EXPECT_EQ(classifyList(list, 1234).result.tally.classified, 1234u);
 }
 
+// The caller hears of the work after each stretch, and after each block of a numeral longer than
+// one, so that a long numeral's reading shows on the progress line too.
+TEST(Classify, TellsOfItsWorkAfterEachStretchAndEachBlockOfALongNumeral) {
+  constexpr std::size_t kBlock = 4099;
+  for (const std::size_t blocks : {std::size_t{1}, std::size_t{10}}) {
+    StringSource list(std::string(blocks * kBlock, '1'));
+    ListReader reader(list, kBlock, ScanPath::kPlain);
+    StringSink przez2_sink, przez8_sink;
+    BufferedWriter przez2(przez2_sink, lineRoomFor(kBlock + 1));
+    BufferedWriter przez8(przez8_sink, lineRoomFor(kBlock + 1));
+    int told = 0;
+    classify(reader, ScanPath::kPlain, przez2, przez8, std::nullopt, [&](const Tally&) { ++told; });
+    EXPECT_GE(told, static_cast<int>(blocks)) << blocks;
+  }
+}
+
 TEST(Classify, PassesOnAFailureToRead) {
   for (const ReadingSetup& setup : everySetup()) {
     FailingSource list("0 1 10 11 100 101 110");
