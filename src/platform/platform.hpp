@@ -101,6 +101,10 @@ std::optional<std::string> userName(unsigned user);
 // calls: safe in a signal handler on POSIX systems.
 void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& name) noexcept;
 
+// Writes `bytes` to standard error with the system's own calls, as removeFileOnInterrupt() may
+// be called; failures are ignored.
+void writeErrorsOnInterrupt(std::string_view bytes) noexcept;
+
 // An exclusive lock on a folder among the processes that ask for it, held from construction,
 // which waits for it, until destruction. Advisory: other programs are not stopped. On POSIX
 // systems it is a write lock on the empty file kLockFileName in the folder, which stays there:

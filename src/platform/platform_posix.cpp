@@ -247,6 +247,14 @@ void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& na
   ::unlinkat(FolderAccess::descriptor(folder), name.c_str(), 0);
 }
 
+void writeErrorsOnInterrupt(std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 std::vector<std::filesystem::path> SystemFileSystem::fileNames(const Folder& folder) {
   std::vector<std::filesystem::path> names;
   // A description of its own, so that reading it moves no offset the folder's descriptor has.

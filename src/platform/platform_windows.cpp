@@ -361,6 +361,12 @@ void removeFileOnInterrupt(const Folder& folder, const std::filesystem::path& na
   deleteFile(folder.pathOf(name));
 }
 
+void writeErrorsOnInterrupt(std::string_view bytes) noexcept {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+              &written, nullptr);
+}
+
 std::vector<std::filesystem::path> SystemFileSystem::fileNames(const Folder& folder) {
   std::vector<std::filesystem::path> names;
   std::error_code error;

@@ -1,5 +1,6 @@
 #include "results/interrupt_cleanup.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -10,6 +11,11 @@ namespace {
 // a registration that stays valid while it is there.
 std::atomic<const TemporaryFile*> registered[TemporaryFile::kMaxFiles];
 
+// What the handler writes to standard error: the first `erasure_size` bytes of `erasure`, which
+// are whole whenever the handler reads the size.
+char erasure[kMostErasureBytes];
+std::atomic<std::size_t> erasure_size{0};
+
 }  // namespace
 
 void removeRegistered() {
@@ -19,6 +25,14 @@ void removeRegistered() {
       platform::removeFileOnInterrupt(file->folder_, file->name_);
     }
   }
+  platform::writeErrorsOnInterrupt(std::string_view(erasure, erasure_size.load()));
+}
+
+void eraseOnInterrupt(std::string_view text) {
+  erasure_size.store(0);
+  const std::size_t size = std::min(text.size(), kMostErasureBytes);
+  std::copy_n(text.data(), size, erasure);
+  erasure_size.store(size);
 }
 
 TemporaryFile::TemporaryFile(const platform::Folder& folder, const std::filesystem::path& name)

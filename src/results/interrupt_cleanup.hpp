@@ -1,11 +1,14 @@
 // Leaving nothing behind when a run is interrupted: on any catchable signal that ends a process
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
 // SIGXCPU; on Windows: Ctrl-C, Ctrl-Break or closing the console) the temporary files registered
-// here are removed, the latest first, then the process ends as that signal would have ended it.
+// here are removed, the latest first, and a progress line is taken off the terminal, then the
+// process ends as that signal would have ended it.
 // SIGXFSZ is ignored, so that a file-size limit fails a write instead.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -31,6 +34,14 @@ class TemporaryFile {
   const std::filesystem::path& name_;
   int slot_ = -1;
 };
+
+// The most bytes eraseOnInterrupt() keeps.
+inline constexpr std::size_t kMostErasureBytes = 1024;
+
+// Sets what an interruption writes to standard error once it has removed the registered files:
+// what takes a progress line off the terminal; empty, nothing. Keeps the first
+// kMostErasureBytes bytes of `text`.
+void eraseOnInterrupt(std::string_view text);
 
 // Holds off interruption from construction until destruction, so that a step that must not be
 // cut in two (creating and registering a temporary file, putting all results in place or the

@@ -1,5 +1,6 @@
 #include "run/progress_line.hpp"
 
+#include "results/interrupt_cleanup.hpp"
 #include "text/display_text.hpp"
 #include "text/translation.hpp"
 
@@ -22,13 +23,22 @@ void ProgressLine::update(std::uint64_t bytes_read, std::uint64_t numerals) {
   *terminal_ << '\r' << line << std::string(shown_width_ > width ? shown_width_ - width : 0, ' ')
              << std::flush;
   shown_width_ = std::max(shown_width_, width);
+  interrupt_cleanup::eraseOnInterrupt(erasure());  // a Ctrl-C takes it off too
 }
 
 void ProgressLine::erase() {
   if (terminal_ != nullptr && shown_width_ > 0) {
-    *terminal_ << '\r' << std::string(shown_width_, ' ') << '\r' << std::flush;
+    *terminal_ << erasure() << std::flush;
+    interrupt_cleanup::eraseOnInterrupt("");
   }
   terminal_ = nullptr;
+}
+
+std::string ProgressLine::erasure() const {
+  std::string spaces(shown_width_ + 2, ' ');  // between two carriage returns
+  spaces.front() = '\r';
+  spaces.back() = '\r';
+  return spaces;
 }
 
 std::string ProgressLine::text(std::uint64_t bytes_read, std::uint64_t numerals,

@@ -1,5 +1,5 @@
 // The line that tells, on a terminal, how far a long run has come: as dd's status=progress and
-// pv do, rewritten in place, and gone before any other message.
+// pv do, rewritten in place, and gone before any other message, or when a Ctrl-C ends the run.
 #pragma once
 
 #include <chrono>
@@ -36,6 +36,8 @@ class ProgressLine {
  private:
   std::string text(std::uint64_t bytes_read, std::uint64_t numerals,
                    std::chrono::steady_clock::duration elapsed) const;
+  // What takes the line off the terminal.
+  std::string erasure() const;
 
   std::ostream* terminal_;
   std::optional<std::uint64_t> list_size_;

@@ -4,6 +4,15 @@
 
 #include <sstream>
 
+#include "results/interrupt_cleanup.hpp"
+#include "test_support.hpp"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -81,5 +90,44 @@ TEST(ProgressLine, SaysNothingOfAShortRunOrWithoutATerminal) {
   time.now += milliseconds(5000);
   none.update(100, 10);  // nowhere to write, and no crash
 }
+
+#ifndef _WIN32
+// A signal that ends the run takes the line off the terminal too: once the clean-up has removed
+// the run's files, it writes over the line on standard error.
+TEST(ProgressLine, IsTakenOffTheTerminalByASignalThatEndsTheRun) {
+  const testing_support::ScratchFolder folder;
+  testing_support::writeFile(folder / "scratch.tmp", "");
+  const std::string shown = "klasyfikator: read 0 of 1 MiB (50%), 5 numerals classified, 0 MiB/s";
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipe_ends[1], STDERR_FILENO);
+    const platform::Folder open_folder(folder.path());
+    const std::filesystem::path name = "scratch.tmp";
+    const interrupt_cleanup::TemporaryFile registration(open_folder, name);
+    TestClock time;
+    std::ostringstream terminal;
+    ProgressLine line(&terminal, 100, time.clock());
+    time.now += milliseconds(3000);
+    line.update(50, 5);
+    ::raise(SIGINT);
+    ::_exit(1);  // reached only if the signal did nothing
+  }
+  ::close(pipe_ends[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, got);
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  std::string erasure(shown.size() + 2, ' ');
+  erasure.front() = erasure.back() = '\r';
+  EXPECT_EQ(said, erasure);
+  EXPECT_FALSE(std::filesystem::exists(folder / "scratch.tmp"));
+}
+#endif
 
 }  // namespace
