@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -155,6 +156,39 @@ TEST(ProgramSignals, ARunStartedWithHangupIgnoredIsNotEndedByIt) {
   ::close(more);
   EXPECT_EQ(waitFor(pid), 0);
   EXPECT_EQ(readFile(folder / "przez2.txt"), listOf(1000, "10"));
+}
+
+// A numeral's byte other than a binary digit is told as soon as the run meets it, not when the run
+// ends: here one numeral of NUL bytes without end, told of while the run goes on, which a signal
+// then ends, leaving nothing behind.
+TEST(ProgramLists, TellOfAnotherByteAsSoonAsTheRunMeetsIt) {
+  ScratchFolder folder;
+  int errors[2];
+  ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  const pid_t pid =
+      spawnProgram({"-n", "1", "-i", "/dev/zero", "-o", folder.path().string()}, actions);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(errors[1]);
+  std::string said;
+  char byte = 0;
+  pollfd ready{errors[0], POLLIN, 0};
+  while (said.find('\n') == std::string::npos && ::poll(&ready, 1, 60000) == 1 &&
+         ::read(errors[0], &byte, 1) == 1) {
+    said += byte;
+  }
+  EXPECT_EQ(said,
+            "klasyfikator: /dev/zero:1:1: warning: the 1st numeral (position 0) holds '\\x00', "
+            "counted as 0\n");
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);  // still reading
+  ::kill(pid, SIGTERM);
+  const int status = waitFor(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  ::close(errors[0]);
+  EXPECT_FALSE(holdsTemporaryFile(folder)) << folder.listing();
 }
 
 // A signal at any rename of the putting in place waits until all three results are in; the run

@@ -389,15 +389,14 @@ TEST(ProgramLists, PlaceEveryNumeralHoldingAByteOtherThanABinaryDigit) {
     EXPECT_EQ(warned.err, warnings) << c.what;
     EXPECT_NE(readFile(folder / "maxmin.txt"), "old") << c.what;
 
-    // --strict fails on the first, said once, as the error; the others are warned of as before.
+    // --strict stops at the first, told once: as the error.
     writeOldResults(folder);
     const Invocation strict = runProgram(folder, "--all --strict " + c.arguments, c.list);
     std::string first = c.places_and_bytes.front();
     first.erase(first.find(" warning:"), std::string(" warning:").size());
-    const std::string others = warnings.substr(warnings.find('\n') + 1);
     EXPECT_EQ(strict.status, 1) << c.what;
-    EXPECT_EQ(strict.err, others + "klasyfikator: " + first +
-                              ", which is not a binary digit; no file was changed\n")
+    EXPECT_EQ(strict.err,
+              "klasyfikator: " + first + ", which is not a binary digit; no file was changed\n")
         << c.what;
     expectOldResults(folder);
     EXPECT_EQ(folder.listing(), "Dane_PR2 Dane_PR2/liczby.txt maxmin.txt przez2.txt przez8.txt ")

@@ -64,18 +64,27 @@ std::size_t classifyInOneGo(const Stretch& stretch, ScanPath path, std::uint64_t
 // The figures of a numeral longer than a block, gathered piece by piece as it is read.
 class NumeralInPieces {
  public:
-  // Adds the `size` bytes of `stretch` from `start` on, counting places with `path`.
-  void add(const Stretch& stretch, std::size_t start, std::size_t size, ScanPath path) {
+  // Adds the `size` bytes of `stretch` from `start` on, counting places with `path`. Notes the
+  // numeral's first other byte in `result` as soon as it is met, where the list's first
+  // kNotedOtherNumerals are noted, with as much of its character as this piece holds.
+  void add(const Stretch& stretch, std::size_t start, std::size_t size, ScanPath path,
+           Classification& result) {
     constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
     const std::string_view piece = stretch.bytes.substr(start, size);
     std::size_t other = 0;  // where in the piece the bytes of its character go on
-    if (!other_byte_) {
+    if (!has_other_byte_) {
       other = firstOtherByteIn(piece);
-      if (other < size) other_byte_ = OtherByte{"", 0, placeWithin(stretch, start + other, path)};
+      has_other_byte_ = other < size;
+      if (has_other_byte_ && result.tally.holding_other_bytes < kNotedOtherNumerals) {
+        noted_ = result.first_other_bytes.size();
+        result.first_other_bytes.push_back(
+            {"", result.tally.classified, placeWithin(stretch, start + other, path)});
+      }
     }
     // The bytes from the first other one on, enough for the longest character of UTF-8.
-    if (other_byte_ && other_bytes_.size() < 4) {
+    if (noted_ && other_bytes_.size() < 4) {
       other_bytes_.append(piece.substr(other, 4 - other_bytes_.size()));
+      result.first_other_bytes[*noted_].character = std::string(characterAt(other_bytes_, 0));
     }
     length_ += size;
     zeros_ += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '0'));
@@ -96,14 +105,11 @@ class NumeralInPieces {
         case Standout::kLargest:
           result.largest = {position, excerpt()};
           break;
-        case Standout::kHoldsOtherBytes:
-          result.first_other_bytes.push_back(
-              {std::string(characterAt(other_bytes_, 0)), position, other_byte_->place});
+        case Standout::kHoldsOtherBytes:  // noted when its first other byte was met
           break;
       }
     };
-    return countNumeral(result.tally, length_, zeros_, other_byte_.has_value(), naDziesietny(tail_),
-                        note);
+    return countNumeral(result.tally, length_, zeros_, has_other_byte_, naDziesietny(tail_), note);
   }
 
  private:
@@ -118,10 +124,11 @@ class NumeralInPieces {
 
   std::uint64_t length_ = 0;
   std::uint64_t zeros_ = 0;
-  std::optional<OtherByte> other_byte_;  // the first, with its place
-  std::string other_bytes_;              // its first bytes, the first other one on
-  std::string head_;                     // the first kExcerptBytes bytes
-  std::string tail_;                     // the last kExcerptBytes bytes
+  bool has_other_byte_ = false;
+  std::optional<std::size_t> noted_;  // where its first other byte is in first_other_bytes
+  std::string other_bytes_;           // the bytes from that one on, as far as they are read
+  std::string head_;                  // the first kExcerptBytes bytes
+  std::string tail_;                  // the last kExcerptBytes bytes
 };
 
 // Ends a line written to `writer` since `start`: keeps it with a line end, or drops it.
@@ -138,7 +145,7 @@ void keepLineOrDrop(BufferedWriter& writer, std::uint64_t start, bool keep) {
 // not belong, and calls `after_piece` after each piece. Returns the stretch after it.
 Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPath path,
                          BufferedWriter& przez2, BufferedWriter& przez8, Classification& result,
-                         const std::function<void(const Tally&)>& after_piece) {
+                         const std::function<void(const Classification&)>& after_piece) {
   const std::uint64_t przez2_start = przez2.written();
   const std::uint64_t przez8_start = przez8.written();
   NumeralInPieces numeral;
@@ -147,10 +154,10 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, S
     end =
         start + leadingTextLength(path, stretch.bytes.data() + start, stretch.bytes.size() - start);
     const std::string_view piece = stretch.bytes.substr(start, end - start);
-    numeral.add(stretch, start, piece.size(), path);
+    numeral.add(stretch, start, piece.size(), path, result);
     przez2.write(piece);
     przez8.write(piece);
-    if (after_piece) after_piece(result.tally);  // a long numeral's reading shows too
+    if (after_piece) after_piece(result);  // a long numeral's reading shows too
     if (end < stretch.bytes.size() || stretch.ends_list) break;
     stretch = list.next(end);
     start = 0;
@@ -190,7 +197,7 @@ NumeralExcerpt NumeralExcerpt::of(std::string_view numeral) {
 
 Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
                         BufferedWriter& przez8, std::optional<std::uint64_t> limit,
-                        const std::function<void(const Tally&)>& after_stretch) {
+                        const std::function<void(const Classification&)>& after_stretch) {
   Classification result;
   const auto reached = [&] { return limit && result.tally.classified == *limit; };
   Stretch stretch = list.next(0);
@@ -198,7 +205,7 @@ Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
   while (!stretch.bytes.empty() && !reached()) {
     const std::uint64_t most = limit ? *limit - result.tally.classified : UINT64_MAX;
     used = classifyInOneGo(stretch, path, most, przez2, przez8, result);
-    if (after_stretch) after_stretch(result.tally);
+    if (after_stretch) after_stretch(result);
     if (reached()) break;
     if (stretch.bytes.size() - used > list.blockSize()) {
       stretch = classifyInPieces(list, stretch, used, path, przez2, przez8, result, after_stretch);

@@ -57,7 +57,7 @@ struct Classification {
   // The first byte other than a binary digit of each of the list's first kNotedOtherNumerals
   // numerals that hold one, in list order; empty when every byte is a binary digit.
   std::vector<OtherByte> first_other_bytes;
-  bool list_goes_on = false;      // the limit stopped the run before the end of the list
+  bool list_goes_on = false;  // the limit stopped the run before the end of the list
 
   bool operator==(const Classification&) const = default;
 };
@@ -67,9 +67,9 @@ struct Classification {
 // scanPathsOfThisProcessor(): writes each numeral with an even value as a line to `przez2` and
 // each with a value divisible by 8 as a line to `przez8`, as read and in list order. Requires
 // writers of at least lineRoomFor(list.blockSize() + 1) bytes. Calls `after_stretch`, when given,
-// with the counts so far after each stretch of the list, and after each block of a numeral
-// longer than one. Throws FileError when reading or
-// writing fails. The writers are left for the caller to finish.
+// with the classification so far after each stretch of the list, and after each block of a
+// numeral longer than one: the first other bytes noted are there as soon as they are met. Throws
+// FileError when reading or writing fails. The writers are left for the caller to finish.
 Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
                         BufferedWriter& przez8, std::optional<std::uint64_t> limit,
-                        const std::function<void(const Tally&)>& after_stretch = {});
+                        const std::function<void(const Classification&)>& after_stretch = {});

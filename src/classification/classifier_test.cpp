@@ -337,7 +337,8 @@ TEST(Classify, TellsOfItsWorkAfterEachStretchAndEachBlockOfALongNumeral) {
     BufferedWriter przez2(przez2_sink, lineRoomFor(kBlock + 1));
     BufferedWriter przez8(przez8_sink, lineRoomFor(kBlock + 1));
     int told = 0;
-    classify(reader, ScanPath::kPlain, przez2, przez8, std::nullopt, [&](const Tally&) { ++told; });
+    classify(reader, ScanPath::kPlain, przez2, przez8, std::nullopt,
+             [&](const Classification&) { ++told; });
     EXPECT_GE(told, static_cast<int>(blocks)) << blocks;
   }
 }

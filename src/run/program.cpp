@@ -145,8 +145,7 @@ int Program::classifyAndReport(const CommandLine& command) {
                           at_.errors_to_terminal && !settings.quiet ? &at_.errors : nullptr,
                           at_.files != nullptr ? *at_.files : platform::systemFileSystem());
     if (!settings.quiet) {
-      printLines(
-          runNotices(result, list, settings.limit, command.limit_is_default, settings.letters));
+      printLines(runNotices(result, list, settings.limit, command.limit_is_default));
     }
     if (own_window_ && print(windowReport(result, settings), kResultsStand) != kSuccess) {
       return kFailure;
@@ -161,10 +160,6 @@ int Program::classifyAndReport(const CommandLine& command) {
     }
     return kSuccess;
   } catch (const StrictRefusal& refusal) {
-    // A first numeral with another byte is the refusal's own reason, told once: as the error.
-    std::vector<std::string> others = otherByteNotices(refusal.found(), list, settings.letters);
-    if (!refusal.found().first_other_bytes.empty()) others.erase(others.begin());
-    if (!settings.quiet) printLines(others);
     at_.errors << "klasyfikator: " << refusal.what() << '\n';
   } catch (const ListNotOpened& failure) {
     tellOfAListNotOpened(failure, command);

@@ -26,11 +26,17 @@ void ProgressLine::update(std::uint64_t bytes_read, std::uint64_t numerals) {
   interrupt_cleanup::eraseOnInterrupt(erasure());  // a Ctrl-C takes it off too
 }
 
-void ProgressLine::erase() {
+void ProgressLine::makeWay() {
   if (terminal_ != nullptr && shown_width_ > 0) {
     *terminal_ << erasure() << std::flush;
     interrupt_cleanup::eraseOnInterrupt("");
+    shown_width_ = 0;
+    next_ = now_();  // back as soon as there is more to tell
   }
+}
+
+void ProgressLine::erase() {
+  makeWay();
   terminal_ = nullptr;
 }
 

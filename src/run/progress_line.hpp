@@ -30,6 +30,10 @@ class ProgressLine {
   // once the run has gone on for kQuietStart, anew at most every kInterval.
   void update(std::uint64_t bytes_read, std::uint64_t numerals);
 
+  // Takes the line off the terminal, if it is shown, so that a message can take its place; it
+  // shows again at the next update().
+  void makeWay();
+
   // Takes the line off the terminal, if it is shown; it shows no more.
   void erase();
 

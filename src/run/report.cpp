@@ -93,14 +93,15 @@ std::string shortListReason(const Classification& result, std::uint64_t limit) {
                 {std::to_string(result.tally.classified), std::to_string(limit)});
 }
 
-std::vector<std::string> otherByteNotices(const Classification& result, std::string_view list,
-                                          Letters letters) {
+std::string otherByteNotice(const OtherByte& other, std::string_view list, Letters letters) {
+  return filled(_("%s: warning: %s, counted as 0"),
+                {quotedFileName(list) + placeSuffix(other.place), otherByteReason(other, letters)});
+}
+
+std::vector<std::string> runNotices(const Classification& result, std::string_view list,
+                                    std::optional<std::uint64_t> limit, bool limit_is_default) {
   std::vector<std::string> notices;
   const std::string name = quotedFileName(list);
-  for (const OtherByte& other : result.first_other_bytes) {
-    notices.push_back(filled(_("%s: warning: %s, counted as 0"),
-                             {name + placeSuffix(other.place), otherByteReason(other, letters)}));
-  }
   if (const std::uint64_t more = result.tally.holding_other_bytes - result.first_other_bytes.size();
       more > 0) {
     notices.push_back(
@@ -108,16 +109,6 @@ std::vector<std::string> otherByteNotices(const Classification& result, std::str
                {name, countOf("%s more numeral holds bytes other than 0 and 1",
                               "%s more numerals hold bytes other than 0 and 1", more)}));
   }
-  return notices;
-}
-
-std::vector<std::string> runNotices(const Classification& result, std::string_view list,
-                                    std::optional<std::uint64_t> limit, bool limit_is_default,
-                                    Letters letters) {
-  std::vector<std::string> notices;
-  const std::string name = quotedFileName(list);
-  const std::vector<std::string> other_bytes = otherByteNotices(result, list, letters);
-  notices.insert(notices.end(), other_bytes.begin(), other_bytes.end());
   if (limit && result.tally.classified < *limit && limit_is_default) {
     // Nothing is wrong with a list shorter than the default count: all of it is classified.
     const std::uint64_t classified = result.tally.classified;

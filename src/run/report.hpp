@@ -24,20 +24,19 @@ std::string otherByteReason(const OtherByte& other, Letters letters = Letters::k
 // Returns "found N of the LIMIT numerals expected".
 std::string shortListReason(const Classification& result, std::uint64_t limit);
 
-// Returns the warnings about bytes other than binary digits in the list named `list` (as messages
-// show it), each a line without the program's name: where each of the first numerals holding
-// one has it, and how many more do. Empty when every byte is a binary digit.
-std::vector<std::string> otherByteNotices(const Classification& result, std::string_view list,
-                                          Letters letters = Letters::kEscaped);
+// Returns the warning, a line without the program's name, that the list named `list` (as
+// messages show it) holds `other`, a byte other than a binary digit: the run tells it as soon as
+// it meets it.
+std::string otherByteNotice(const OtherByte& other, std::string_view list,
+                            Letters letters = Letters::kEscaped);
 
-// Returns the warnings and notes that a run over the list named `list` with `limit` (absent for
-// every numeral) deserves: one when the list looks like UTF-16 without a mark, those of
-// otherByteNotices(), one when the list held fewer numerals than
+// Returns the warnings and notes, each a line without the program's name, that a run over the
+// list named `list` with `limit` (absent for every numeral) deserves once it has ended: how many
+// numerals hold other bytes beyond those told as met, one when the list held fewer numerals than
 // asked for, and one when the default limit stopped before the end of the list. Empty when all
 // went as asked.
 std::vector<std::string> runNotices(const Classification& result, std::string_view list,
-                                    std::optional<std::uint64_t> limit, bool limit_is_default,
-                                    Letters letters = Letters::kEscaped);
+                                    std::optional<std::uint64_t> limit, bool limit_is_default);
 
 // Returns the summary report of `result`: aligned lines within 80 columns, each ending with
 // '\n', the extremes' numerals shown as escapedBytes() shows them and shortened to

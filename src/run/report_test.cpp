@@ -60,7 +60,7 @@ TEST(RunNotices, SpeakOnlyWhenNumeralsAreMissingOrLeftUnread) {
   }
 }
 
-TEST(RunNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
+TEST(OtherByteNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
   const struct {
     std::vector<OtherByte> others;
     std::uint64_t holding;
@@ -99,12 +99,16 @@ TEST(RunNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) {
        "l",
        {"l:3:7: warning: the 121st numeral (position 120) holds 'y', counted as 0"}},
   };
+  // Each noted numeral is told by the run as it meets it; the rest are counted once it ends.
   for (const auto& c : cases) {
     Classification result = classified(400, false);
     result.tally.holding_other_bytes = c.holding;
     result.first_other_bytes = c.others;
-    EXPECT_EQ(runNotices(result, c.list, 400, false), c.notices);
-    EXPECT_EQ(otherByteNotices(result, c.list), c.notices);
+    Notices told;
+    for (const OtherByte& other : c.others) told.push_back(otherByteNotice(other, c.list));
+    const Notices after = runNotices(result, c.list, 400, false);
+    told.insert(told.end(), after.begin(), after.end());
+    EXPECT_EQ(told, c.notices);
   }
 }
 

@@ -26,21 +26,35 @@ std::string maxminText(const Classification& result) {
          std::to_string(result.largest.position);
 }
 
-// Throws StrictRefusal when `result` breaks the rules of a strict run over `settings.input`.
-void requireStrictlyValid(const Classification& result, const RunSettings& settings) {
+// Stops the run as soon as the classification so far, `so_far`, shows that it must fail: a list
+// `text` that looks like UTF-16 without a mark, or for a strict run a byte other than a binary
+// digit.
+void refuseEarly(const Classification& so_far, const ListText& text, const RunSettings& settings) {
   const std::string list = listName(settings.input);
-  if (!result.first_other_bytes.empty()) {
-    const OtherByte& first = result.first_other_bytes.front();
+  if (text.looksLikeUtf16WithoutMark()) {
+    throw FileError(list,
+                    _("every other byte of the list is NUL, as in UTF-16 saved without a "
+                      "byte-order mark, whose text this program can't read; no file was changed: "
+                      "save the list as UTF-8, or as UTF-16 with the mark (Notepad: \"Unicode\")"));
+  }
+  if (settings.strict && !so_far.first_other_bytes.empty()) {
+    const OtherByte& first = so_far.first_other_bytes.front();
     throw StrictRefusal(FileError(list,
                                   filled(_("%s, which is not a binary digit; no file was changed"),
                                          {otherByteReason(first, settings.letters)}),
                                   placeSuffix(first.place)),
-                        result);
+                        so_far);
   }
+}
+
+// Throws StrictRefusal when `result`, the whole classification, holds fewer numerals than a
+// strict run over `settings.input` asked for.
+void requireAllAskedFor(const Classification& result, const RunSettings& settings) {
   if (settings.limit && result.tally.classified < *settings.limit) {
-    throw StrictRefusal(FileError(list, filled(_("%s; no file was changed"),
-                                               {shortListReason(result, *settings.limit)})),
-                        result);
+    throw StrictRefusal(
+        FileError(listName(settings.input),
+                  filled(_("%s; no file was changed"), {shortListReason(result, *settings.limit)})),
+        result);
   }
 }
 
@@ -62,19 +76,24 @@ Classification runClassification(const RunSettings& settings, std::ostream* noti
   Classification result;
   {
     ProgressLine progress(progress_to, list.knownSize());
-    result =
-        classify(reader, settings.scan_path, przez2, przez8, settings.limit,
-                 [&](const Tally& tally) { progress.update(list.bytesRead(), tally.classified); });
+    std::size_t told = 0;  // of the numerals holding other bytes, those told of so far
+    result = classify(reader, settings.scan_path, przez2, przez8, settings.limit,
+                      [&](const Classification& so_far) {
+                        refuseEarly(so_far, text, settings);
+                        if (notices != nullptr && told < so_far.first_other_bytes.size()) {
+                          progress.makeWay();  // each told as soon as it is met
+                          for (; told < so_far.first_other_bytes.size(); ++told) {
+                            *notices << "klasyfikator: "
+                                     << otherByteNotice(so_far.first_other_bytes[told],
+                                                        listName(settings.input), settings.letters)
+                                     << '\n';
+                          }
+                        }
+                        progress.update(list.bytesRead(), so_far.tally.classified);
+                      });
   }  // the line is gone before any message
-  // Its numerals read byte by byte would be nonsense, and no file is changed for them.
-  if (text.looksLikeUtf16WithoutMark()) {
-    throw FileError(list.name(),
-                    _("every other byte of the list is NUL, as in UTF-16 saved without a "
-                      "byte-order mark, whose text this program can't read; no file was changed: "
-                      "save the list as UTF-8, or as UTF-16 with the mark (Notepad: \"Unicode\")"));
-  }
   if (result.tally.classified == 0) throw FileError(list.name(), _("no numerals in the list"));
-  if (settings.strict) requireStrictlyValid(result, settings);
+  if (settings.strict) requireAllAskedFor(result, settings);
   przez2.finish();
   przez8.finish();
   results.file(kMaxmin).write(maxminText(result));
