@@ -421,9 +421,9 @@ check_records_move() {
     rm -rf "$scratch/out" && mkdir "$scratch/out"
     for file in przez2.txt przez8.txt maxmin.txt; do printf old >"$scratch/out/$file"; done
     status=0
-    # (in a subshell of its own, which says nothing of the kill)
-    (strace -f -o /dev/null -e "inject=?rename,?renameat,renameat2:signal=KILL:when=$nth" \
-      $from -n 3 -i "$scratch/list.txt" -o "$scratch/out" 2>/dev/null) 2>/dev/null || status=$?
+    # (the shell's report of the kill goes where the run's errors go)
+    { strace -f -o /dev/null -e "inject=?rename,?renameat,renameat2:signal=KILL:when=$nth" \
+      $from -n 3 -i "$scratch/list.txt" -o "$scratch/out"; } 2>/dev/null || status=$?
     [[ $status == 137 ]] || fail "$from, killed at rename #$nth, ended with exit status $status"
     ls -A "$scratch/out" | holds '\.record$' || fail "$from, killed at rename #$nth, left no record"
     status=0
