@@ -154,7 +154,7 @@ Classification sampleResult() {
   result.tally.longer_than_32 = 17;
   result.tally.smallest = -2147483647 - 1;
   result.smallest.position = 17;
-  result.smallest.numeral = NumeralExcerpt::of("1" + std::string(100, '0'));
+  result.smallest.numeral = NumeralExcerpt::of(std::string("1").append(100, '0'));
   result.tally.largest = 6;
   result.largest.position = 3;
   result.largest.numeral = NumeralExcerpt::of("0110\x1b]0;\"t\"\x07\xc5\x82\xff");
