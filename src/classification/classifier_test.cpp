@@ -331,7 +331,8 @@ TEST(Classify, ClassifiesALongListAlikeInEverySetup) {
 TEST(Classify, TellsOfItsWorkAfterEachStretchAndEachBlockOfALongNumeral) {
   constexpr std::size_t kBlock = 4099;
   for (const std::size_t blocks : {std::size_t{1}, std::size_t{10}}) {
-    StringSource list(std::string(blocks * kBlock, '1'));
+    const std::string numeral(blocks * kBlock, '1');
+    StringSource list(numeral);
     ListReader reader(list, kBlock, ScanPath::kPlain);
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink, lineRoomFor(kBlock + 1));
