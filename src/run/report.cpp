@@ -94,8 +94,13 @@ std::string shortListReason(const Classification& result, std::uint64_t limit) {
 }
 
 std::string otherByteNotice(const OtherByte& other, std::string_view list, Letters letters) {
-  return filled(_("%s: warning: %s, counted as 0"),
-                {quotedFileName(list) + placeSuffix(other.place), otherByteReason(other, letters)});
+  const std::string where = quotedFileName(list) + placeSuffix(other.place);
+  // A letter shown whole is several bytes, each of them a 0.
+  if (other.character.size() > 1 && escapedBytes(other.character, letters) == other.character) {
+    return filled(_("%s: warning: %s, a character of %s bytes, each counted as 0"),
+                  {where, otherByteReason(other, letters), std::to_string(other.character.size())});
+  }
+  return filled(_("%s: warning: %s, counted as 0"), {where, otherByteReason(other, letters)});
 }
 
 std::vector<std::string> runNotices(const Classification& result, std::string_view list,

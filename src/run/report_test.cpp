@@ -112,6 +112,19 @@ TEST(OtherByteNotices, PlaceEveryNotedByteOtherThanABinaryDigitAndCountTheRest) 
   }
 }
 
+// A letter shown whole is told as the bytes it is, each counted as a 0; escaped, its first byte.
+TEST(OtherByteNotices, TellALetterAsTheBytesItIs) {
+  const OtherByte letter{"ą", 5, {1, 2}};
+  EXPECT_EQ(otherByteNotice(letter, "l", Letters::kShown),
+            "l:1:2: warning: the 6th numeral (position 5) holds 'ą', a character of 2 bytes, each "
+            "counted as 0");
+  EXPECT_EQ(otherByteNotice(letter, "l", Letters::kEscaped),
+            "l:1:2: warning: the 6th numeral (position 5) holds '\\xc4', counted as 0");
+  const OtherByte invalid{"\xc4\x41", 5, {1, 2}};  // not UTF-8: a byte, even where letters show
+  EXPECT_EQ(otherByteNotice(invalid, "l", Letters::kShown),
+            "l:1:2: warning: the 6th numeral (position 5) holds '\\xc4', counted as 0");
+}
+
 TEST(OtherByteReason, NamesTheNumeralByItsOrdinal) {
   const std::map<std::uint64_t, std::string> cases = {
       {1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},
