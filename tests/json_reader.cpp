@@ -49,11 +49,7 @@ class Reader {
 
   bool readObject(JsonValue& value, int depth) {
     value.kind = JsonValue::Kind::kObject;
-    ++at_;
-    skipSpace();
-    if (take('}')) return true;
-    do {
-      skipSpace();
+    return readSequence('}', [&] {
       std::string key;
       if (peek() != '"' || !readString(key) || value.contains(key)) return false;
       skipSpace();
@@ -62,24 +58,33 @@ class Reader {
       JsonValue member;
       if (!readValue(member, depth + 1)) return false;
       value.members.emplace_back(std::move(key), std::move(member));
-      skipSpace();
-    } while (take(','));
-    return take('}');
+      return true;
+    });
   }
 
   bool readArray(JsonValue& value, int depth) {
     value.kind = JsonValue::Kind::kArray;
-    ++at_;
-    skipSpace();
-    if (take(']')) return true;
-    do {
-      skipSpace();
+    return readSequence(']', [&] {
       JsonValue item;
       if (!readValue(item, depth + 1)) return false;
       value.items.push_back(std::move(item));
+      return true;
+    });
+  }
+
+  // After an opening bracket: the elements that `readElement` reads, separated by commas, up to
+  // `closing`; none, or none after the last comma, only as the standard allows.
+  template <typename ReadElement>
+  bool readSequence(char closing, ReadElement readElement) {
+    ++at_;
+    skipSpace();
+    if (take(closing)) return true;
+    do {
+      skipSpace();
+      if (!readElement()) return false;
       skipSpace();
     } while (take(','));
-    return take(']');
+    return take(closing);
   }
 
   // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?

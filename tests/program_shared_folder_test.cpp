@@ -76,31 +76,39 @@ std::filesystem::path recordIn(const std::filesystem::path& folder) {
   return folder / scratch_names::recordName(kToken);
 }
 
+// A folder `name` in `folder`, of `user` and `group` and with the permission bits `mode`; and
+// "list.txt" beside it, for all to read.
+std::filesystem::path folderBesideTheList(const ScratchFolder& folder, const char* name, uid_t user,
+                                          gid_t group, mode_t mode) {
+  ::chmod(folder.path().c_str(), 0755);
+  writeFile(folder / "list.txt", "1 110");
+  const std::filesystem::path made = folder / name;
+  std::filesystem::create_directory(made);
+  giveTo(made, user, group);
+  ::chmod(made.c_str(), mode);
+  return made;
+}
+
+// Old results in `folder`, of `user` and `group`.
+void writeOldResultsOf(const std::filesystem::path& folder, uid_t user, gid_t group) {
+  for (const auto& name : kResultNames) {
+    writeFile(folder / name, "old");
+    giveTo(folder / name, user, group);
+  }
+}
+
 // A folder "shared" in `folder` that every user may write into, its sticky bit set as /tmp's,
 // holding the victim's (user 1002's) old results; and "list.txt" beside it, for all to read.
 std::filesystem::path stickyFolderOfVictim(const ScratchFolder& folder) {
-  ::chmod(folder.path().c_str(), 0755);
-  writeFile(folder / "list.txt", "1 110");
-  const std::filesystem::path shared = folder / "shared";
-  std::filesystem::create_directory(shared);
-  ::chmod(shared.c_str(), 01777);
-  for (const auto& name : kResultNames) {
-    writeFile(shared / name, "old");
-    giveTo(shared / name, 1002, 1002);
-  }
+  const std::filesystem::path shared = folderBesideTheList(folder, "shared", 0, 0, 01777);
+  writeOldResultsOf(shared, 1002, 1002);
   return shared;
 }
 
 // A folder "out" in `folder` that the victim (user 1002) owns and others may read, and
 // "list.txt" beside it.
 std::filesystem::path ownFolderOfVictim(const ScratchFolder& folder) {
-  ::chmod(folder.path().c_str(), 0755);
-  writeFile(folder / "list.txt", "1 110");
-  const std::filesystem::path out = folder / "out";
-  std::filesystem::create_directory(out);
-  giveTo(out, 1002, 1002);
-  ::chmod(out.c_str(), 0755);
-  return out;
+  return folderBesideTheList(folder, "out", 1002, 1002, 0755);
 }
 
 // Plants, as user `owner`, what a run of theirs killed while placing leaves: its record (with
@@ -298,16 +306,8 @@ TEST(SharedFolders, ARecordThatCantBeReadHoldsBackTheResultsItMayConcern) {
   const std::string first = asUser(1001, "1500"), second = asUser(1002, "1500");
   if (first.empty()) GTEST_SKIP() << "needs root and setpriv, to run as two users";
   ScratchFolder folder;
-  ::chmod(folder.path().c_str(), 0755);
-  writeFile(folder / "list.txt", "1 110");
-  const std::filesystem::path group = folder / "group";
-  std::filesystem::create_directory(group);
-  giveTo(group, 0, 1500);
-  ::chmod(group.c_str(), 02770);
-  for (const auto& name : kResultNames) {
-    writeFile(group / name, "old");
-    giveTo(group / name, 1001, 1500);
-  }
+  const std::filesystem::path group = folderBesideTheList(folder, "group", 0, 1500, 02770);
+  writeOldResultsOf(group, 1001, 1500);
   // Killed after its new przez2.txt went in.
   writeFile(recordIn(group), recordWith({"placing\t111"}));
   ::chmod(recordIn(group).c_str(), 0600);

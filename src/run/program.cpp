@@ -45,6 +45,7 @@ class Program {
   int act(const CommandLine& command);
   int classifyAndReport(const CommandLine& command);
   void tellOfAListNotOpened(const ListNotOpened& failure, const CommandLine& command);
+  void tellWhereTheDefaultListGoes(const std::filesystem::path& list);
   void tellOfAFolderNotWritable(const FolderNotWritable& failure, const CommandLine& command);
   void printLines(const std::vector<std::string>& lines);
   int print(std::string_view text, const char* aftermath = "");
@@ -236,7 +237,13 @@ void Program::tellOfAListNotOpened(const ListNotOpened& failure, const CommandLi
                                 {folder, shown, name}));
     return;
   }
-  if (command.settings.input != kDefaultList) return;
+  if (command.settings.input == kDefaultList) tellWhereTheDefaultListGoes(list);
+}
+
+// Tells where the default list, missing at `list` (its full path), is to be put: in a window of
+// its own, where in Explorer; elsewhere, how to name another.
+void Program::tellWhereTheDefaultListGoes(const std::filesystem::path& list) {
+  std::error_code ignored;
   if (!own_window_) {
     at_.errors << "klasyfikator: "
                << filled(_("with no list named, the list is %s; name another with -i FILE or "

@@ -30,16 +30,15 @@ std::string maxminText(const Classification& result) {
 // `text` that looks like UTF-16 without a mark, or for a strict run a byte other than a binary
 // digit.
 void refuseEarly(const Classification& so_far, const ListText& text, const RunSettings& settings) {
-  const std::string list = listName(settings.input);
   if (text.looksLikeUtf16WithoutMark()) {
-    throw FileError(list,
+    throw FileError(listName(settings.input),
                     _("every other byte of the list is NUL, as in UTF-16 saved without a "
                       "byte-order mark, whose text this program can't read; no file was changed: "
                       "save the list as UTF-8, or as UTF-16 with the mark (Notepad: \"Unicode\")"));
   }
   if (settings.strict && !so_far.first_other_bytes.empty()) {
     const OtherByte& first = so_far.first_other_bytes.front();
-    throw StrictRefusal(FileError(list,
+    throw StrictRefusal(FileError(listName(settings.input),
                                   filled(_("%s, which is not a binary digit; no file was changed"),
                                          {otherByteReason(first, settings.letters)}),
                                   placeSuffix(first.place)),
