@@ -65,6 +65,9 @@ prepare_wine_prefix() {
   environment=$(wine_environment "$1")
   mkdir -p "build/$1/wine"
   wine_step "creating the Wine prefix for $1" 900 env $environment "$(wine_program "$1")" wineboot --init
+  # Windows hides no file for its leading dot, and the tests check what the program hides.
+  wine_step "showing dot files in the prefix for $1" 300 env $environment "$(wine_program "$1")" \
+    reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f
   wine_step "waiting for Wine to settle in the prefix for $1" 300 env $environment wineserver -w
 }
 

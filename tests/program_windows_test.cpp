@@ -325,6 +325,73 @@ TEST(ProgramFiles, ScratchFilesAreHiddenInExplorerAndResultsAreNot) {
   }
 }
 
+// Notes, as each backup of an old result is renamed or removed, whether Explorer would show it;
+// and fails the renaming of a temporary file over `failing_result`, when given one.
+class BackupWatch : public platform::FileSystemWrapper {
+ public:
+  explicit BackupWatch(const char* failing_result)
+      : FileSystemWrapper(platform::systemFileSystem()), failing_result_(failing_result) {}
+
+  bool renameReplacing(const platform::Folder& folder, const std::filesystem::path& from,
+                       const std::filesystem::path& to) override {
+    note(folder, from);
+    if (failing_result_ != nullptr && to == failing_result_ && from.extension() == ".new") {
+      errno = EIO;
+      return false;
+    }
+    return FileSystemWrapper::renameReplacing(folder, from, to);
+  }
+  bool removeFile(const platform::Folder& folder, const std::filesystem::path& name) override {
+    note(folder, name);
+    return FileSystemWrapper::removeFile(folder, name);
+  }
+  std::vector<bool> backups_hidden;
+
+ private:
+  void note(const platform::Folder& folder, const std::filesystem::path& name) {
+    if (name.extension() == ".old") backups_hidden.push_back(isHidden(folder.pathOf(name)));
+  }
+  const char* failing_result_;
+};
+
+// An old result's backup is a scratch file, hidden while it exists; the old result put back
+// where a placement fails is shown again, and read-only if it was.
+TEST(ProgramFiles, BackupsAreHiddenInExplorerAndAnOldResultPutBackIsNot) {
+  {
+    ScratchFolder probe;
+    writeFile(probe / ".probe", "");
+    if (isHidden(probe / ".probe")) {
+      GTEST_SKIP() << "this Wine hides every name with a leading dot, as a backup's is; set "
+                      "ShowDotFiles to Y under HKCU\\Software\\Wine to show them as Windows does";
+    }
+  }
+  for (const char* failing : {static_cast<const char*>(nullptr), "przez8.txt"}) {
+    ScratchFolder folder;
+    writeOldResults(folder);
+    ::SetFileAttributesW((folder / "przez2.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    BackupWatch watch(failing);
+    {
+      const platform::Folder open_folder(folder.path(), watch);
+      ResultSet set(open_folder, {"przez2.txt", "przez8.txt", "maxmin.txt"}, false, nullptr);
+      for (std::size_t i = 0; i < 3; ++i) set.file(i).write("new");
+      if (failing == nullptr) {
+        set.place();
+      } else {
+        EXPECT_THROW(set.place(), FileError);
+      }
+    }
+    // Without a failure: three backups removed; with one: two put back.
+    EXPECT_EQ(watch.backups_hidden, std::vector<bool>(failing == nullptr ? 3 : 2, true));
+    for (const char* name : {"przez2.txt", "przez8.txt", "maxmin.txt"}) {
+      EXPECT_FALSE(isHidden(folder / name)) << name;
+      EXPECT_EQ(readFile(folder / name), failing == nullptr ? "new" : "old") << name;
+    }
+    const DWORD przez2 = ::GetFileAttributesW((folder / "przez2.txt").c_str());
+    EXPECT_NE(przez2 & FILE_ATTRIBUTE_READONLY, 0u);
+    ::SetFileAttributesW((folder / "przez2.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 // Waits until `run` has made its record in `folder`, or has ended; true if the record was seen.
 bool waitForItsRecord(const std::filesystem::path& folder, HANDLE run) {
   while (::WaitForSingleObject(run, 0) == WAIT_TIMEOUT) {

@@ -126,6 +126,12 @@ class FileSystem {
   // version has just left). Does nothing where the system has no such call; never fails.
   virtual void startWriting(Descriptor file) = 0;
 
+  // On Windows hides the file `name` in `folder` from Explorer, or shows it again, keeping its
+  // other attributes: an old result's backup is a scratch file too. Does nothing elsewhere; never
+  // fails, as a file left hidden or shown is only seen or not.
+  virtual void hideInExplorer(const Folder& folder, const std::filesystem::path& name,
+                              bool hidden) = 0;
+
   // A folder's lock, held: a descriptor, or on Windows a handle.
   using LockHandle = std::intptr_t;
 
@@ -211,6 +217,10 @@ class FileSystemWrapper : public FileSystem {
     return target_.mayReplaceIn(folder, name, file);
   }
   void startWriting(Descriptor file) override { target_.startWriting(file); }
+  void hideInExplorer(const Folder& folder, const std::filesystem::path& name,
+                      bool hidden) override {
+    target_.hideInExplorer(folder, name, hidden);
+  }
   LockHandle lockFolder(const Folder& folder,
                         const std::function<void(long holder)>& on_long_wait) override {
     return target_.lockFolder(folder, on_long_wait);

@@ -81,6 +81,8 @@ void SystemFileSystem::startWriting([[maybe_unused]] Descriptor file) {
 #endif
 }
 
+void SystemFileSystem::hideInExplorer(const Folder&, const std::filesystem::path&, bool) {}
+
 bool SystemFileSystem::renameReplacing(const Folder& folder, const std::filesystem::path& from,
                                        const std::filesystem::path& to) {
   const Descriptor at = FolderAccess::descriptor(folder);

@@ -241,6 +241,16 @@ bool SystemFileSystem::holdUnlessHeld(Descriptor) { return true; }
 
 void SystemFileSystem::startWriting(Descriptor) {}
 
+void SystemFileSystem::hideInExplorer(const Folder& folder, const std::filesystem::path& name,
+                                      bool hidden) {
+  const std::filesystem::path path = folder.pathOf(name);
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  const DWORD wanted =
+      hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~FILE_ATTRIBUTE_HIDDEN;
+  if (wanted != attributes) ::SetFileAttributesW(path.c_str(), wanted);
+}
+
 std::vector<std::string> commandLineArguments(int, char**) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);

@@ -36,6 +36,8 @@ class SystemFileSystem final : public FileSystem {
   bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name,
                     const FileStatus& file) override;
   void startWriting(Descriptor file) override;
+  void hideInExplorer(const Folder& folder, const std::filesystem::path& name,
+                      bool hidden) override;
   LockHandle lockFolder(const Folder& folder,
                         const std::function<void(long holder)>& on_long_wait) override;
   void unlockFolder(LockHandle lock) override;

@@ -90,7 +90,10 @@ Left putBack(const platform::Folder& folder, const RecordedResult& names, Owner 
   if (standingOf(folder, names.result, owner) == Standing::kNotTheRuns) {
     return refusal(folder, names.result);  // not the new result the run put there
   }
-  if (folder.files().renameReplacing(folder, names.backup, names.result)) return {};
+  if (folder.files().renameReplacing(folder, names.backup, names.result)) {
+    folder.files().hideInExplorer(folder, names.result, false);
+    return {};
+  }
   const int error = errno;
   return {filled(_("; the old %s is kept as %s (%s)"),
                  {platform::pathText(names.result), platform::pathText(folder.pathOf(names.backup)),

@@ -86,10 +86,12 @@ void ResultSet::place() {
   const std::vector<RecordedResult>& recorded = record_->results();
   for (std::size_t i = 0; i < recorded.size(); ++i) {
     const std::string shown = platform::pathText(folder_.pathOf(recorded[i].result));
-    if (had_old[i] &&
-        !folder_.files().renameReplacing(folder_, recorded[i].result, recorded[i].backup)) {
-      const int error = errno;
-      failAndUndo(shown, _("can't be replaced: "), error, had_old);
+    if (had_old[i]) {
+      if (!folder_.files().renameReplacing(folder_, recorded[i].result, recorded[i].backup)) {
+        const int error = errno;
+        failAndUndo(shown, _("can't be replaced: "), error, had_old);
+      }
+      folder_.files().hideInExplorer(folder_, recorded[i].backup, true);
     }
     if (!folder_.files().renameReplacing(folder_, recorded[i].temporary, recorded[i].result)) {
       const int error = errno;
