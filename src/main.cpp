@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
       std::getenv("KLASYFIKATOR_WAIT"),
       std::getenv("KLASYFIKATOR_SCAN"),
       platform::terminalTakesUtf8() ? Letters::kShown : Letters::kEscaped,
-      platform::standardErrorIsTerminal()};
+      platform::standardErrorIsTerminal(),
+      platform::programFolder()};
   return runProgram(platform::commandLineArguments(argc, argv), surroundings);
 }

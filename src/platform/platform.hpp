@@ -134,6 +134,10 @@ class FolderLock {
   FileSystem::LockHandle lock_;
 };
 
+// Returns the folder that holds the program's own file, or an empty path when the system can't
+// tell.
+std::filesystem::path programFolder();
+
 // Makes the program's messages and the system's reasons come in the user's language: the locale
 // taken from the environment (but for numbers, which stay as C writes them), and the catalogue
 // of messages found (on Linux, in share/locale above the program's folder, or in locale beside

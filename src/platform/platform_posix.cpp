@@ -404,16 +404,23 @@ void SystemFileSystem::letInterruptionsIn() {
   ::pthread_sigmask(SIG_SETMASK, &blocked_before, nullptr);
 }
 
-void speakTheUsersLanguage() {
-  // Only the categories the program uses: the terminal's character set, and the language of
-  // messages, its own and the C library's. Loading all of them was a quarter of a short run.
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
+std::filesystem::path programFolder() {
   std::error_code failed;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
-  if (failed) return;
-  for (const auto& folder : {program.parent_path().parent_path() / "share" / "locale",
-                             program.parent_path() / "locale"}) {
+  return failed ? std::filesystem::path() : program.parent_path();
+}
+
+void speakTheUsersLanguage() {
+  // Only the categories the program uses, the terminal's character set and the language of
+  // messages (its own and the C library's): loading every category costs a short run a quarter
+  // of its time.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
+  const std::filesystem::path program_folder = programFolder();
+  if (program_folder.empty()) return;
+  std::error_code failed;
+  for (const auto& folder :
+       {program_folder.parent_path() / "share" / "locale", program_folder / "locale"}) {
     if (std::filesystem::is_directory(folder, failed)) {
       ::bindtextdomain(kMessageDomain, folder.c_str());
       return;

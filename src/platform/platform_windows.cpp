@@ -251,6 +251,16 @@ void SystemFileSystem::hideInExplorer(const Folder& folder, const std::filesyste
   if (wanted != attributes) ::SetFileAttributesW(path.c_str(), wanted);
 }
 
+std::filesystem::path programFolder() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (size == 0) return {};
+    if (size < name.size()) return std::filesystem::path(name.substr(0, size)).parent_path();
+    name.resize(name.size() * 2);  // cut short: a path longer than MAX_PATH
+  }
+}
+
 std::vector<std::string> commandLineArguments(int, char**) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);

@@ -64,13 +64,19 @@ std::filesystem::path fullPath(const std::filesystem::path& path) {
 }
 
 // Returns `settings` naming its list and folder by their full paths, as a window that its user
-// didn't start from a folder must.
-RunSettings inFullPaths(RunSettings settings) {
+// didn't start from a folder must. A list dropped on the program has its results beside the
+// program, as the list it finds by itself has: the working folder of a drop is Explorer's
+// choice, and the list's own folder may hold someone else's results.
+RunSettings inFullPaths(RunSettings settings, const std::filesystem::path& program_folder) {
+  const bool list_named =
+      settings.input != kDefaultList && settings.input != InputFile::kStandardInput;
   if (settings.input != InputFile::kStandardInput) {
     settings.input = platform::pathText(fullPath(platform::pathFromArgument(settings.input)));
   }
-  settings.output_folder = fullPath(settings.output_folder.empty() ? std::filesystem::path(".")
-                                                                   : settings.output_folder);
+  if (settings.output_folder.empty()) {
+    settings.output_folder = list_named && !program_folder.empty() ? program_folder : ".";
+  }
+  settings.output_folder = fullPath(settings.output_folder);
   return settings;
 }
 
@@ -134,7 +140,8 @@ int Program::act(const CommandLine& command) {
 }
 
 int Program::classifyAndReport(const CommandLine& command) {
-  RunSettings settings = own_window_ ? inFullPaths(command.settings) : command.settings;
+  RunSettings settings =
+      own_window_ ? inFullPaths(command.settings, at_.program_folder) : command.settings;
   const std::string list = listName(settings.input);
   try {
     settings.letters = at_.letters;

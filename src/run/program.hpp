@@ -2,6 +2,7 @@
 // on the streams it is given, and a window of its own held open until its user has read it.
 #pragma once
 
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -16,11 +17,12 @@ struct ProgramSurroundings {
   std::ostream& output;  // the summary, the help, and the report a window of its own shows
   std::ostream& errors;  // errors, warnings and notes
   platform::ConsoleFacts console;
-  const char* wait_asked = nullptr;       // KLASYFIKATOR_WAIT, or null when unset
-  const char* scan_asked = nullptr;       // KLASYFIKATOR_SCAN, or null when unset
-  Letters letters = Letters::kEscaped;    // how the terminal shows letters beyond ASCII
-  bool errors_to_terminal = false;        // `errors` goes to a terminal: a long run shows progress
-  platform::FileSystem* files = nullptr;  // the calls on files; null: the system's
+  const char* wait_asked = nullptr;        // KLASYFIKATOR_WAIT, or null when unset
+  const char* scan_asked = nullptr;        // KLASYFIKATOR_SCAN, or null when unset
+  Letters letters = Letters::kEscaped;     // how the terminal shows letters beyond ASCII
+  bool errors_to_terminal = false;         // `errors` goes to a terminal: a long run shows progress
+  std::filesystem::path program_folder{};  // holds the program's own file; empty: not known
+  platform::FileSystem* files = nullptr;   // the calls on files; null: the system's
 };
 
 // Does what `arguments` (without the program's name) ask, tells of it on `surroundings`' streams

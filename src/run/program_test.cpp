@@ -25,11 +25,13 @@ struct ProgramInFolder {
                   const platform::ConsoleFacts& console, platform::FileSystem* files = nullptr)
       : ProgramInFolder(folder.path(), arguments, console, files) {}
   ProgramInFolder(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
-                  const platform::ConsoleFacts& console, platform::FileSystem* files = nullptr) {
+                  const platform::ConsoleFacts& console, platform::FileSystem* files = nullptr,
+                  const std::filesystem::path& program_folder = {}) {
     const auto started_in = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     ProgramSurroundings surroundings{input, output, errors, console};
     surroundings.files = files;
+    surroundings.program_folder = program_folder;
     status = runProgram(arguments, surroundings);
     std::filesystem::current_path(started_in);
   }
@@ -116,6 +118,33 @@ TEST(ProgramInItsOwnWindow, StartedFromInsideAZipSaysToUnpackItFirst) {
                 "klasyfikator.exe in the folder it makes\n"),
             std::string::npos)
       << run.errors.str();
+}
+
+// A list dropped on the program has its results beside the program, wherever Explorer starts it
+// and wherever the list is; from a console, in the working folder, as always.
+TEST(ProgramInItsOwnWindow, WritesADroppedListsResultsBesideTheProgram) {
+  ScratchFolder folder;
+  for (const char* sub : {"program", "working", "student"}) {
+    std::filesystem::create_directory(folder / sub);
+  }
+  const std::filesystem::path list = folder / "student" / "liczby.txt";
+  writeFile(list, "1000\n");
+  const auto resultsIn = [](const std::filesystem::path& where) {
+    return std::filesystem::exists(where / "przez2.txt");
+  };
+  const ProgramInFolder window(folder / "working", {list.string()}, kDoubleClicked, nullptr,
+                               folder / "program");
+  EXPECT_EQ(window.status, 0) << window.errors.str();
+  EXPECT_TRUE(resultsIn(folder / "program"));
+  EXPECT_FALSE(resultsIn(folder / "working") || resultsIn(folder / "student"));
+  EXPECT_NE(
+      window.output.str().find("Results written to " + fullPathOf(folder / "program") + ":\n"),
+      std::string::npos)
+      << window.output.str();
+  const ProgramInFolder console(folder / "working", {list.string()}, kFromAConsole, nullptr,
+                                folder / "program");
+  EXPECT_TRUE(resultsIn(folder / "working"));
+  EXPECT_FALSE(resultsIn(folder / "student"));
 }
 
 // What a window's user is told to do needs no option: the window takes none.
