@@ -182,6 +182,13 @@ TEST(ProgramFolders, TakeTheNamesThatWindowsHas) {
   }
 }
 
+// Where a dropped list's results go.
+TEST(ProgramFolders, TheProgramsOwnIsWhereItsFileIs) {
+  const std::filesystem::path folder = platform::programFolder();
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_TRUE(std::filesystem::exists(folder / "klasyfikator_tests.exe")) << folder;
+}
+
 TEST(ProgramResources, GiveExplorerTheVersionAndTheProductInEnglishAndPolish) {
   const DWORD size = ::GetFileVersionInfoSizeW(testing_support::kProgram.c_str(), nullptr);
   ASSERT_GT(size, 0u);
