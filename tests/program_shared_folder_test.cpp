@@ -263,7 +263,7 @@ TEST(SharedFolders, AReaderHoldingAKilledRunsRecordDoesNotMakeItALiveRun) {
   waitUntilThere(signsIn(folder) / "holding");
   const Invocation run = runProgram(folder, "-n 2 list.txt -o out", "", "", victim);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("put back the results"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("put back the old results"), std::string::npos) << run.err;
   EXPECT_EQ(setIn(out), kNewSet);
   EXPECT_EQ(namesIn(out), "maxmin.txt przez2.txt przez8.txt ");
 }
@@ -322,10 +322,10 @@ TEST(SharedFolders, ARecordThatCantBeReadHoldsBackTheResultsItMayConcern) {
   EXPECT_EQ(blocked.status, 1);
   EXPECT_EQ(blocked.err,
             "klasyfikator: group: warning: " + recordIn("group").string() +
-                " is the record of user 1001, and its run, killed while writing here, left files "
-                "here; only the next run of user 1001 into this folder can finish it\n"
-                "klasyfikator: group: the results were not put in place, lest they mix with a "
-                "killed run's: see the warning above\n");
+                " is the record of user 1001; its run was killed while writing here and left "
+                "files behind; only the next run of user 1001 into this folder can finish it\n"
+                "klasyfikator: group: the results were not put in place, so as not to mix them "
+                "with a killed run's: see the warning above\n");
   EXPECT_EQ(namesIn(group), before);
   EXPECT_EQ(readFile(group / "przez2.txt"), "killed's");
   const Invocation finished =

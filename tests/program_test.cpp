@@ -175,7 +175,7 @@ TEST(ProgramOptions, UsageErrorsExitWith2BeforeReadingOrWriting) {
       {"--bogus", "unrecognized option '--bogus'"},
       {"-n 0", "invalid value for -n: '0'" + kCountRange},
       {"-n -3", "invalid value for -n: '-3'" + kCountRange},
-      {"-n 5 -a", "--count and --all exclude each other"},
+      {"-n 5 -a", "--count and --all can't be given together"},
       {"-o", "option requires an argument -- 'o'"},
       {"--input", "option '--input' requires an argument"},
       {"-n 99999999999999999999", "invalid value for -n: '99999999999999999999'" + kCountRange},

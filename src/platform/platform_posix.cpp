@@ -343,8 +343,8 @@ FileSystem::LockHandle SystemFileSystem::lockFolder(const Folder& folder,
     if (!held || waited >= FolderLock::kPatience) {
       ::close(file);
       throw FileError(name, !held ? _("can't be locked: ") + describeError(error)
-                                  : filled(_("another run has held its lock for %s seconds; "
-                                             "gave up"),
+                                  : filled(_("another run has held this lock for %s seconds; "
+                                             "gave up waiting"),
                                            {std::to_string(FolderLock::kPatience.count())}));
     }
     if (!noticed && waited >= FolderLock::kNoticeAfter) {

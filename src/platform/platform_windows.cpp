@@ -425,8 +425,9 @@ FileSystem::LockHandle SystemFileSystem::lockFolder(const Folder& folder,
   }
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
     ::CloseHandle(mutex);
-    throw FileError(shown, filled(_("another run has held its lock for %s seconds; gave up"),
-                                  {std::to_string(FolderLock::kPatience.count())}));
+    throw FileError(shown,
+                    filled(_("another run has held this lock for %s seconds; gave up waiting"),
+                           {std::to_string(FolderLock::kPatience.count())}));
   }
   return reinterpret_cast<LockHandle>(mutex);
 }

@@ -189,17 +189,15 @@ Ended endPlacement(const platform::Folder& folder, const RecordContents& record,
   switch (endingOf(folder, record, owner)) {
     case Ending::kDiscard: {
       const Left left = removeTemporaries(folder, record.results, owner);
-      return endedAs(left, left.all(),
-                     _("note: removed the unfinished results of a run that was killed"),
-                     _("warning: could not remove all the files of a run that was killed"), false);
+      return endedAs(left, left.all(), _("note: removed the unfinished results of a killed run"),
+                     _("warning: could not remove all the files of a killed run"), false);
     }
     case Ending::kUndo: {
       const Left left = undo(folder, record.results, *record.had_old, owner);
       return endedAs(
           left, left.all(),
-          _("note: put back the results that a run that was killed had begun to replace"),
-          _("warning: could not put back all the results that a run that was killed had "
-            "replaced"),
+          _("note: put back the old results that a killed run had begun to replace"),
+          _("warning: could not put back all the old results that a killed run had replaced"),
           true);
     }
     case Ending::kFinish: {
@@ -209,9 +207,8 @@ Ended endPlacement(const platform::Folder& folder, const RecordContents& record,
       }
       const Left left = finish(folder, record.results, *record.had_old, owner);
       return endedAs(left, left.empty() ? "" : left.all().substr(1),  // "but X could not ..."
-                     _("note: finished putting in place the results of a run that was killed"),
-                     _("warning: finished putting in place the results of a run that was killed, "
-                       "but"),
+                     _("note: finished putting in place the results of a killed run"),
+                     _("warning: finished putting in place the results of a killed run, but"),
                      false);
     }
     case Ending::kRemoveBackups: {
@@ -272,8 +269,8 @@ Ended notActedOn(const platform::Folder& folder, std::string_view token,
     return leftAlone(
         filled(_("warning: %s; it concerns no result here, so it was left alone"), {why}));
   }
-  return holdsBack(filled(_("warning: %s, and its run, killed while writing here, left files "
-                            "here; only the next run of %s into this folder can finish it"),
+  return holdsBack(filled(_("warning: %s; its run was killed while writing here and left files "
+                            "behind; only the next run of %s into this folder can finish it"),
                           {why, userText(owner)}));
 }
 

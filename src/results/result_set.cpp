@@ -78,8 +78,8 @@ void ResultSet::place() {
   const Recovery recovery = recoverInterruptedRuns(folder_, names_, record_->token());
   tellNotes(recovery.notes, notices_);
   if (recovery.blocks_placement) {
-    throw FileError(folder_.shown(), _("the results were not put in place, lest they mix with a "
-                                       "killed run's: see the warning above"));
+    throw FileError(folder_.shown(), _("the results were not put in place, so as not to mix them "
+                                       "with a killed run's: see the warning above"));
   }
   const std::vector<bool> had_old = checkReplaceable();
   record_->recordPlacing(had_old);

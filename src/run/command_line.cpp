@@ -222,7 +222,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     all_given = all_given || id == 'a';
     input_given = input_given || id == 'i';
   }
-  if (count_given && all_given) throw UsageError(_("--count and --all exclude each other"));
+  if (count_given && all_given) throw UsageError(_("--count and --all can't be given together"));
   if (optind < argv.count() - 1) {
     throw UsageError(filled(_("extra operand '%s'"), {argv.data()[optind + 1]}));
   }

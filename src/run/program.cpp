@@ -239,8 +239,8 @@ void Program::tellOfAListNotOpened(const ListNotOpened& failure, const CommandLi
                        ? filled(_("%s holds a file named %s, without .txt at the end of its name; "
                                   "rename it to %s\n"),
                                 {folder, shown, name})
-                       : filled(_("%s holds %s, which is not saved as plain text: open it, and "
-                                  "save it as plain text (in Notepad: Save As) named %s\n"),
+                       : filled(_("%s holds %s, which is not plain text: open it in the program "
+                                  "that made it and save it as plain text named %s\n"),
                                 {folder, shown, name}));
     return;
   }

@@ -86,8 +86,8 @@ TEST(ProgramInItsOwnWindow, NamesAMissingListByItsFullPathAndSaysWhereToPutIt) {
            "liczby.txt"},
       {"the list saved by WordPad", "Dane_PR2/liczby.rtf",
        fullPathOf(folder / "Dane_PR2") +
-           " holds liczby.rtf, which is not saved as plain text: open it, and save it as plain "
-           "text (in Notepad: Save As) named liczby.txt"},
+           " holds liczby.rtf, which is not plain text: open it in the program that made it and "
+           "save it as plain text named liczby.txt"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(folder / "Dane_PR2");
