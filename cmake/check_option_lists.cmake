@@ -1,11 +1,12 @@
 # Checks that the program's --help, the man page, the README, the Windows READMEs and the bash
-# completion list the same options, short and long, and that each Windows README, read in
-# Notepad, fits in 80 columns. Called with -DPROGRAM=<program> -DMAN_PAGE=<page>
+# completion list the same options, short and long, that the README shows the help as printed,
+# and that each Windows README, read in Notepad, fits in 80 columns. Called with -DPROGRAM=<program> -DMAN_PAGE=<page>
 # -DPOLISH_MAN_PAGE=<Polish page>
 # -DREADME=<README.md> -DWINDOWS_README=<README-windows.txt>
 # -DPOLISH_WINDOWS_README=<CZYTAJ-windows.txt> -DCOMPLETION=<completion script>.
 cmake_policy(VERSION 3.25)
-execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LANGUAGE= LC_ALL=C ${PROGRAM} --help
+                OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
 endif()
@@ -59,4 +60,10 @@ foreach(word IN LISTS completion_words)
     message(FATAL_ERROR "the bash completion offers ${word}, which --help does not list")
   endif()
 endforeach()
+# The README's copy of the help, a block of code: each line indented by four spaces.
+string(REGEX REPLACE "\n([^\n])" "\n    \\1" indented "    ${help}")
+string(FIND "${text_README}" "${indented}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${README} does not show the help as --help prints it:\n${indented}")
+endif()
 message(STATUS "--help, the man page, the READMEs and the bash completion name ${listed}")
