@@ -11,8 +11,8 @@ std::string inwersja(std::string_view numeral);
 
 // Returns the value of `numeral`: its lowest 32 binary digits read as a two's-complement signed
 // 32-bit integer. Higher digits are dropped, a '1' as the 32nd digit from the right makes the value
-// negative, and any character other than '1' counts as the digit 0. Runs in constant time.
+// negative, and any byte other than '1' counts as the digit 0. Runs in constant time.
 std::int32_t naDziesietny(std::string_view numeral);
 
-// Returns true when `numeral` holds more '0' characters than other characters.
+// Returns true when `numeral` holds more '0' bytes than other bytes.
 bool czyWiecej(std::string_view numeral);

@@ -18,8 +18,7 @@ namespace {
 // of a word gives the high bit of each byte where the byte passes. A plane of the chunk takes the
 // eight words' high bits in turn, shifted down one place before each, so that it ends holding byte
 // 8i + j in bit 8j + i; one transposition of its 8 x 8 bits then puts them in the text's order (or,
-// for the '1' mask, in the opposite order). Two instructions a word and plane, where gathering a
-// word's eight bits at once took five.
+// for the '1' mask, in the opposite order): two instructions a word and plane.
 struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric<> {
   static constexpr std::uint64_t kEach = 0x0101010101010101;  // one in every byte
   static constexpr std::uint64_t kHigh = kEach * 0x80;
@@ -90,8 +89,8 @@ struct PlainChunks : OffsetsEightAtATime, NumeralLanesGeneric<> {
   }
 
   // The masks of the chunk at `bytes`, all below 128 when `kAscii`; ors each word into `high`.
-  // The whitespace and the digits are tested in two rounds over the words, each unrolled: one
-  // round of all three tests ran out of registers unrolled, and rolled it took more time.
+  // The whitespace and the digits are tested in two rounds over the words, each unrolled, so
+  // that what a round keeps fits in the registers.
   template <bool kAscii>
   static ChunkMasks masksOf(const char* bytes, std::uint64_t& high) {
     std::uint64_t whitespace = 0, digits = 0, ones = 0;  // in the end byte 8i + j in bit 8j + i

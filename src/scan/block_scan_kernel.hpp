@@ -116,16 +116,15 @@ struct OffsetsEightAtATime {
     std::uint64_t rest = bits;
     for (unsigned written = 0; written < kOffsetsWritten; written += 8, offsets += 8) {
       for (unsigned i = 0; i < 8; ++i) {
-        // The rest worked out first, so that the count of trailing zeros can take the register of
-        // `rest`: GCC then has no false dependency of old processors' tzcnt to break with one
-        // more instruction.
+        // The rest first, so that the count of trailing zeros may write over the register of
+        // `rest`: older processors' tzcnt waits for the register it writes.
         const std::uint64_t lowest_cleared = rest & (rest - 1);
         offsets[i] = static_cast<std::uint16_t>(base + trailingZeros(rest));
         rest = lowest_cleared;
       }
       if (rest == 0) break;
     }
-    return bitCount(bits);  // counted at the end, where GCC needs no register for it in the loop
+    return bitCount(bits);  // counted once, outside the loop
   }
 
   // The count of the zeros below the lowest set bit, and for 0 any count up to 64.
@@ -389,9 +388,9 @@ template <typename Chunks, typename Visitor>
 }
 
 // A line is copied 64 bytes a step, in moves as wide as the processor's registers, so that what is
-// read stays in registers between its read and its two writes. Steps of 32 took fewer instructions
-// but more time: whether a line needs a second step is random on real lists, and the branch that
-// tells was mispredicted for a fifth of the numerals of 1 to 40 digits.
+// read stays in registers between its read and its two writes. One step takes every line of up
+// to 64 bytes, so that the branch on whether a line needs another, which a real list's random
+// lengths would often mispredict, is rarely taken.
 #if defined(__AVX__)
 typedef char LineMove __attribute__((vector_size(32)));
 #else
@@ -462,8 +461,8 @@ inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
 
 // How the figures of lanes of `kBytes` bytes are read out one by one: lane i's as element
 // kFirst + kStride * i of the lanes taken as Elements. In four lanes that is the low 16 bits of
-// each, which SSE2 takes out of a register in one instruction where a 32-bit lane takes two; in
-// eight (AVX2), where halves saved next to nothing, the 32-bit lanes themselves.
+// each, which SSE2 takes out of a register in one instruction (a 32-bit lane takes two); in
+// eight (AVX2), the 32-bit lanes themselves.
 template <std::size_t kBytes>
 struct LaneFigures;
 template <>

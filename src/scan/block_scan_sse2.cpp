@@ -33,8 +33,7 @@ struct BitCountsSse2 {
 #if defined(__x86_64__)
 // Writes the offsets of a chunk's set bits as OffsetsEightAtATime does, with an instruction each
 // to find a bit (a bit scan), clear it (a bit test and reset, whose carry, set just when there was
-// a bit, counts it) and put it in a register of eight, whose base is added at once: where the
-// compiler's portable code spends three more on each, and a count of the bits by shifts.
+// a bit, counts it) and put it in a register of eight, whose base is added at once.
 struct OffsetsByBitTests {
   static std::size_t writeOffsets(std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
     typedef std::uint16_t Eight __attribute__((vector_size(16)));
@@ -95,8 +94,7 @@ struct Sse2Chunks : OffsetsByBitTests, NumeralLanesGeneric<BitCountsSse2> {
 
   // SSE2 can't reorder bytes, only 16-bit words: the '1' mask is reversed by taking it with the
   // four words of each 8 bytes in the opposite order, which leaves the two bits of each word to
-  // swap and then the mask's bytes, here: two shuffles a 16 bytes and a few operations a chunk,
-  // where reversing the bits of the mask alone took three rounds of swaps.
+  // swap and then the mask's bytes, here: two shuffles a 16 bytes and a few operations a chunk.
   static std::uint64_t reversedFromTurnedWords(std::uint64_t bits) {
     bits = ((bits >> 1) & 0x5555555555555555) | ((bits & 0x5555555555555555) << 1);
     return __builtin_bswap64(bits);
