@@ -3,7 +3,9 @@
 # on lists made by the project's generator, and prints the ratios in one run:
 #   - 4 million numerals of 1 to 40 digits (86 MB), --all;
 #   - the 1000-numeral example list, the default run;
-#   - one even numeral of 50 million digits, --all.
+#   - one even numeral of 50 million digits, --all;
+#   - one odd numeral of 10 million digits, and one of 100 million, --all: their lines go to no
+#     result, so the floor only reads them.
 # Each list is read once first, so that every program finds it in the page cache; the runs
 # alternate, and each figure is the median of the ratios of the pairs. Peak memory comes from
 # GNU time, also for 100 million bytes of one numeral through a pipe.
@@ -78,6 +80,10 @@ compare "the 1000-numeral example list" "$work/example.txt"
 "$generator" --count 1 --min-digits 49999999 --max-digits 49999999 --seed 3 >"$work/huge.txt"
 { head -c 49999999 "$work/huge.txt"; printf '0\n'; } >"$work/even.txt"  # its last digit 0
 compare "one even numeral of 50 million digits" "$work/even.txt" --all
+for digits in 10000000 100000000; do
+  { head -c $((digits - 1)) /dev/zero | tr '\0' 0; printf '1\n'; } >"$work/odd.txt"
+  compare "one odd numeral of $digits digits" "$work/odd.txt" --all
+done
 head -c 100000000 /dev/zero | tr '\0' 1 >"$work/ones.txt"
 printf 'one numeral of 100 million bytes through a pipe: peak %s MiB\n' \
   "$(cd "$work/out" && cat "$work/ones.txt" | peak_mib "$program" --all -i -)"

@@ -18,6 +18,30 @@ std::size_t firstOtherByteIn(std::string_view numeral) {
                                   numeral.begin());
 }
 
+// How many of some bytes are '0' and how many '1'.
+struct DigitCounts {
+  std::uint64_t zeros = 0;
+  std::uint64_t ones = 0;
+};
+
+// Returns the digit counts of `piece`: in runs of 240 bytes counted in bytes, which the compiler
+// turns into compares of 16 bytes at once.
+DigitCounts digitCountsOf(std::string_view piece) {
+  constexpr std::size_t kRun = 240;  // below 256, and a multiple of 16
+  DigitCounts counts;
+  for (std::size_t at = 0; at < piece.size(); at += kRun) {
+    const std::string_view run = piece.substr(at, kRun);
+    std::uint8_t zeros = 0, ones = 0;
+    for (const char c : run) {
+      zeros = static_cast<std::uint8_t>(zeros + (c == '0' ? 1 : 0));
+      ones = static_cast<std::uint8_t>(ones + (c == '1' ? 1 : 0));
+    }
+    counts.zeros += zeros;
+    counts.ones += ones;
+  }
+  return counts;
+}
+
 // Notes in `result` the numerals of `stretch` that `finds` tells of, their places counted with
 // `path`.
 void noteFinds(Classification& result, const StretchFinds& finds, const Stretch& stretch,
@@ -71,11 +95,12 @@ class NumeralInPieces {
            Classification& result) {
     constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
     const std::string_view piece = stretch.bytes.substr(start, size);
+    const DigitCounts counts = digitCountsOf(piece);
     std::size_t other = 0;  // where in the piece the bytes of its character go on
-    if (!has_other_byte_) {
+    if (!has_other_byte_ && counts.zeros + counts.ones < size) {
       other = firstOtherByteIn(piece);
-      has_other_byte_ = other < size;
-      if (has_other_byte_ && result.tally.holding_other_bytes < kNotedOtherNumerals) {
+      has_other_byte_ = true;
+      if (result.tally.holding_other_bytes < kNotedOtherNumerals) {
         noted_ = result.first_other_bytes.size();
         result.first_other_bytes.push_back(
             {"", result.tally.classified, placeWithin(stretch, start + other, path)});
@@ -87,7 +112,7 @@ class NumeralInPieces {
       result.first_other_bytes[*noted_].character = std::string(characterAt(other_bytes_, 0));
     }
     length_ += size;
-    zeros_ += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '0'));
+    zeros_ += counts.zeros;
     head_.append(piece.substr(0, kKept - std::min(kKept, head_.size())));
     tail_.append(piece.substr(size - std::min(size, kKept)));
     if (tail_.size() > kKept) tail_.erase(0, tail_.size() - kKept);
@@ -140,33 +165,69 @@ void keepLineOrDrop(BufferedWriter& writer, std::uint64_t start, bool keep) {
   }
 }
 
-// Classifies the numeral that begins at `start` of `stretch`, longer than a block: writes it to
-// both writers as it comes, piece by piece, and drops it again from those where its value does
-// not belong, and calls `after_piece` after each piece. Returns the stretch after it.
-Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPath path,
-                         BufferedWriter& przez2, BufferedWriter& przez8, Classification& result,
-                         const std::function<void(const Classification&)>& after_piece) {
-  const std::uint64_t przez2_start = przez2.written();
-  const std::uint64_t przez8_start = przez8.written();
-  NumeralInPieces numeral;
+// Walks the numeral that begins at `start` of `stretch` piece by piece, reading on through
+// `list`, and calls `on_piece(stretch, start, size)` for each piece. Returns the stretch after it.
+template <typename OnPiece>
+Stretch walkPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPath path,
+                   OnPiece on_piece) {
   std::size_t end = start;
   while (!stretch.bytes.empty()) {
     end =
         start + leadingTextLength(path, stretch.bytes.data() + start, stretch.bytes.size() - start);
-    const std::string_view piece = stretch.bytes.substr(start, end - start);
-    numeral.add(stretch, start, piece.size(), path, result);
-    przez2.write(piece);
-    przez8.write(piece);
-    if (after_piece) after_piece(result);  // a long numeral's reading shows too
+    on_piece(stretch, start, end - start);
     if (end < stretch.bytes.size() || stretch.ends_list) break;
     stretch = list.next(end);
     start = 0;
     end = 0;
   }
-  const KeptLine kept = numeral.countInto(result);
-  keepLineOrDrop(przez2, przez2_start, kept.even_copies == 1);
-  keepLineOrDrop(przez8, przez8_start, kept.divisible_by_8_copies == 1);
   return stretch.bytes.empty() ? stretch : list.next(end);
+}
+
+// Classifies the numeral that begins at `start` of `stretch`, longer than a block, and calls
+// `after_piece` after each piece of it. Where the list can be read again, the numeral is
+// measured first and then read again into the writers that keep it; otherwise it is written to
+// both as it comes and dropped again from those where its value does not belong. Returns the
+// stretch after it.
+Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPath path,
+                         BufferedWriter& przez2, BufferedWriter& przez8, Classification& result,
+                         const std::function<void(const Classification&)>& after_piece) {
+  const std::uint64_t offset = list.offsetOf(start);
+  const TextPlace place = placeWithin(stretch, start, path);
+  const bool read_again = list.rewindTo(offset, place);
+  if (read_again) {
+    stretch = list.next(0);
+    start = 0;
+  }
+  const std::uint64_t przez2_start = przez2.written();
+  const std::uint64_t przez8_start = przez8.written();
+  NumeralInPieces numeral;
+  const Stretch after = walkPieces(
+      list, stretch, start, path, [&](const Stretch& piece_of, std::size_t from, std::size_t size) {
+        numeral.add(piece_of, from, size, path, result);
+        if (!read_again) {
+          przez2.write(piece_of.bytes.substr(from, size));
+          przez8.write(piece_of.bytes.substr(from, size));
+        }
+        if (after_piece) after_piece(result);  // a long numeral's reading shows too
+      });
+  const KeptLine kept = numeral.countInto(result);
+  if (!read_again) {
+    keepLineOrDrop(przez2, przez2_start, kept.even_copies == 1);
+    keepLineOrDrop(przez8, przez8_start, kept.divisible_by_8_copies == 1);
+    return after;
+  }
+  if (kept.even_copies + kept.divisible_by_8_copies == 0) return after;
+  list.rewindTo(offset, place);  // as it did before
+  const Stretch again =
+      walkPieces(list, list.next(0), 0, path,
+                 [&](const Stretch& piece_of, std::size_t from, std::size_t size) {
+                   if (kept.even_copies == 1) przez2.write(piece_of.bytes.substr(from, size));
+                   if (kept.divisible_by_8_copies == 1)
+                     przez8.write(piece_of.bytes.substr(from, size));
+                 });
+  if (kept.even_copies == 1) przez2.write(platform::kLineEnd);
+  if (kept.divisible_by_8_copies == 1) przez8.write(platform::kLineEnd);
+  return again;
 }
 
 // Returns true when a numeral begins at or after `from` of `stretch`, reading on to find out.

@@ -43,6 +43,7 @@ struct Outcome {
   Classification result;
   std::string przez2;
   std::string przez8;
+  std::uint64_t bytes_given = 0;  // to both results, those cut off again too
 };
 
 // How a classification reads and writes.
@@ -50,6 +51,7 @@ struct ReadingSetup {
   std::size_t block_size;
   std::size_t writer_capacity;
   ScanPath path;
+  bool rewindable = false;  // the list can be read again, as a file can, unlike a pipe
 };
 
 Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
@@ -63,6 +65,7 @@ Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
   przez8.finish();
   outcome.przez2 = przez2_sink.bytes();
   outcome.przez8 = przez8_sink.bytes();
+  outcome.bytes_given = przez2_sink.bytesGiven() + przez8_sink.bytesGiven();
   return outcome;
 }
 
@@ -70,9 +73,11 @@ Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
 // writers as small as they may be; blocks taken in one go only in parts, as much as the writers
 // have room for; and whole blocks in one go with each scan path.
 std::vector<ReadingSetup> everySetup() {
-  std::vector<ReadingSetup> setups{
-      {5, lineRoomFor(5 + 1), scanPathsOfThisProcessor().back()},
-      {4099, lineRoomFor(4099 + 1), scanPathsOfThisProcessor().back()}};
+  std::vector<ReadingSetup> setups;
+  for (const bool rewindable : {false, true}) {
+    setups.push_back({5, lineRoomFor(5 + 1), scanPathsOfThisProcessor().back(), rewindable});
+    setups.push_back({4099, lineRoomFor(4099 + 1), scanPathsOfThisProcessor().back(), rewindable});
+  }
   for (const ScanPath path : scanPathsOfThisProcessor()) {
     setups.push_back({ListReader::kDefaultBlockSize, BufferedWriter::kDefaultCapacity, path});
   }
@@ -90,11 +95,12 @@ Outcome classifyList(const std::string& list, std::optional<std::uint64_t> limit
   const std::vector<ReadingSetup> setups = everySetup();
   std::optional<Outcome> first;
   for (const ReadingSetup& setup : setups) {
-    StringSource source(list);
+    StringSource source(list, setup.rewindable);
     const Outcome outcome = classifyList(source, limit, setup);
     if (first) {
       expectSameOutcome(outcome, *first,
-                        "block " + std::to_string(setup.block_size) + ", writers " +
+                        std::string(setup.rewindable ? "a file, " : "a pipe, ") + "block " +
+                            std::to_string(setup.block_size) + ", writers " +
                             std::to_string(setup.writer_capacity) + ", " +
                             scanPathName(setup.path) + ": " + list.substr(0, 40));
     } else {
@@ -341,6 +347,44 @@ TEST(Classify, TellsOfItsWorkAfterEachStretchAndEachBlockOfALongNumeral) {
     classify(reader, ScanPath::kPlain, przez2, przez8, std::nullopt,
              [&](const Classification&) { ++told; });
     EXPECT_GE(told, static_cast<int>(blocks)) << blocks;
+  }
+}
+
+// A numeral longer than a block is measured first where the list can be read again, as a file
+// can, and then written only into the results that keep it: nothing is written to be cut off
+// again. From a pipe it is written to both as it comes, and the results are the same.
+TEST(Classify, WritesALongNumeralOnlyWhereItIsKeptWhenTheListCanBeReadAgain) {
+  constexpr std::size_t kBlock = 4099;
+  const std::string ones(3 * kBlock, '1');
+  const struct {
+    const char* what;
+    std::string list;
+    bool in_przez2, in_przez8;
+  } cases[] = {
+      {"odd", "10 " + ones + " 100", false, false},
+      {"even", "10 " + ones + "10 100", true, false},
+      {"divisible by 8", "10 " + ones + "1000 100", true, true},
+      {"after a byte-order mark, holding another byte, ending the list",
+       "\xef\xbb\xbf" "10\n x" + ones + "100", true, false},
+  };
+  for (const auto& c : cases) {
+    std::optional<Outcome> from_a_pipe;
+    for (const bool rewindable : {false, true}) {
+      StringSource list(c.list, rewindable);
+      const ReadingSetup setup{kBlock, lineRoomFor(kBlock + 1), ScanPath::kPlain, rewindable};
+      const Outcome outcome = classifyList(list, std::nullopt, setup);
+      EXPECT_EQ(outcome.przez2.find(ones) != std::string::npos, c.in_przez2) << c.what;
+      EXPECT_EQ(outcome.przez8.find(ones) != std::string::npos, c.in_przez8) << c.what;
+      if (!rewindable) {
+        from_a_pipe = outcome;
+        if (!c.in_przez8) {  // written to be cut off again
+          EXPECT_GT(outcome.bytes_given, outcome.przez2.size() + outcome.przez8.size()) << c.what;
+        }
+      } else {
+        expectSameOutcome(outcome, *from_a_pipe, c.what);
+        EXPECT_EQ(outcome.bytes_given, outcome.przez2.size() + outcome.przez8.size()) << c.what;
+      }
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "classification/input_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "text/translation.hpp"
@@ -37,6 +38,15 @@ std::size_t InputFile::read(char* buffer, std::size_t capacity) {
   const long count = files_.readSome(file_, buffer, capacity);
   if (count < 0) throw FileError(name_, platform::describeError(errno));
   ended_ = count == 0;
-  bytes_read_ += static_cast<std::uint64_t>(count);
+  at_ += static_cast<std::uint64_t>(count);
+  furthest_ = std::max(furthest_, at_);
   return static_cast<std::size_t>(count);
+}
+
+bool InputFile::rewindTo(std::uint64_t offset) {
+  if (!knownSize()) return false;  // a pipe or a terminal gives its bytes once
+  if (!files_.seekTo(file_, offset)) throw FileError(name_, platform::describeError(errno));
+  at_ = offset;
+  ended_ = false;
+  return true;
 }

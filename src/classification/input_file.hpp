@@ -50,8 +50,12 @@ class InputFile final : public ByteSource {
   // Reads as ByteSource does; once the file has ended, never asks it again.
   std::size_t read(char* buffer, std::size_t capacity) override;
 
-  // How many bytes read() has given so far.
-  std::uint64_t bytesRead() const { return bytes_read_; }
+  // Goes back as ByteSource does, where the list is a regular file.
+  bool rewindTo(std::uint64_t offset) override;
+
+  // How far into the list read() has given bytes: the end of the furthest read, however often
+  // a part was read again.
+  std::uint64_t bytesRead() const { return furthest_; }
 
   // The list's size in bytes, when it is a regular file (not a pipe or a terminal).
   std::optional<std::uint64_t> knownSize() const { return platform::regularFileSize(file_); }
@@ -62,5 +66,6 @@ class InputFile final : public ByteSource {
   platform::Descriptor file_;
   bool owned_;
   bool ended_ = false;
-  std::uint64_t bytes_read_ = 0;
+  std::uint64_t at_ = 0;  // where the next read begins
+  std::uint64_t furthest_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classification/list_text.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -44,6 +45,57 @@ TEST(InputFile, EndsAtTheFirstEndOfInputAsCatDoes) {
   }
   EXPECT_EQ(read, "101 110\n");
   EXPECT_EQ(terminal.asked(), 3u);  // never after the Ctrl-D
+}
+
+// Reads all that `source` gives from where it is.
+std::string readAll(ByteSource& source) {
+  std::string read;
+  char buffer[4];
+  for (std::size_t count; (count = source.read(buffer, sizeof buffer)) != 0;) {
+    read.append(buffer, count);
+  }
+  return read;
+}
+
+// A list that is a file gives its bytes again from any offset, through its text when that is
+// UTF-8; a terminal's, a pipe's or a UTF-16 list's are given once. How far the list was read is
+// the furthest it went.
+TEST(InputFile, IsReadAgainWhereItIsAFileOfText) {
+  testing_support::ScratchFolder folder;
+  testing_support::writeFile(folder / "list.txt", "0123456789");
+  testing_support::writeFile(folder / "utf16.txt", std::string("\xff\xfe" "1\0" "0\0", 6));
+  {
+    InputFile list((folder / "list.txt").string());
+    ListText text(list);
+    EXPECT_EQ(readAll(text), "0123456789");
+    ASSERT_TRUE(text.rewindTo(3));
+    EXPECT_EQ(readAll(text), "3456789");
+    EXPECT_EQ(list.bytesRead(), 10u);
+  }
+  {
+    InputFile list((folder / "utf16.txt").string());
+    ListText text(list);
+    EXPECT_EQ(readAll(text), "10");
+    EXPECT_FALSE(text.rewindTo(2));
+  }
+  Terminal terminal({"101 ", ""});
+  InputFile typed("typed", terminal);
+  EXPECT_EQ(readAll(typed), "101 ");
+  EXPECT_FALSE(typed.rewindTo(0));
+}
+
+TEST(InputFile, TellsOfAFailureToGoBack) {
+  struct WithoutSeeking final : platform::FileSystemWrapper {
+    WithoutSeeking() : FileSystemWrapper(platform::systemFileSystem()) {}
+    bool seekTo(platform::Descriptor, std::uint64_t) override {
+      errno = EIO;
+      return false;
+    }
+  } files;
+  testing_support::ScratchFolder folder;
+  testing_support::writeFile(folder / "list.txt", "0 1");
+  InputFile list((folder / "list.txt").string(), files);
+  EXPECT_THROW(list.rewindTo(0), FileError);
 }
 
 }  // namespace

@@ -39,11 +39,13 @@ Stretch ListReader::next(std::size_t used) {
   const std::size_t left = last_.bytes.size() - used;
   std::memmove(buffer_.get(), buffer_.get() + used, left);
   filled_ = left;
+  buffer_offset_ += used;
   if (at_list_start_) {
     at_list_start_ = false;
     readAtLeast(kByteOrderMark.size(), first_read_size_);
     if (std::string_view(buffer_.get(), filled_).starts_with(kByteOrderMark)) {
       filled_ -= kByteOrderMark.size();
+      buffer_offset_ += kByteOrderMark.size();
       std::memmove(buffer_.get(), buffer_.get() + kByteOrderMark.size(), filled_);
     }
   }
@@ -51,6 +53,14 @@ Stretch ListReader::next(std::size_t used) {
   std::memset(buffer_.get() + filled_, ' ', kBlockPadding);  // read by the scan, though not used
   last_ = {{buffer_.get(), filled_}, start, source_ended_};
   return last_;
+}
+
+bool ListReader::rewindTo(std::uint64_t offset, TextPlace place) {
+  if (!source_.rewindTo(offset)) return false;
+  buffer_offset_ = offset;
+  source_ended_ = false;
+  last_ = {{buffer_.get(), 0}, place, false};
+  return true;
 }
 
 void ListReader::readAtLeast(std::size_t size, std::size_t capacity) {

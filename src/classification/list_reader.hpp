@@ -52,6 +52,15 @@ class ListReader {
   // Throws FileError when the source fails.
   Stretch next(std::size_t used);
 
+  // Where bytes[at] of the stretch returned last stands in the source.
+  std::uint64_t offsetOf(std::size_t at) const { return buffer_offset_ + at; }
+
+  // Makes the next call of next(0) return the list from `offset` of the source on (as
+  // offsetOf() gave it), its first byte at `place`, and returns true; returns false, changing
+  // nothing, where the source can't give its bytes again. Throws FileError when going back
+  // fails.
+  bool rewindTo(std::uint64_t offset, TextPlace place);
+
  private:
   // Reads into the buffer, up to `capacity` bytes in all, until it holds `size` bytes or the
   // source ends, which it then reads no more.
@@ -63,7 +72,8 @@ class ListReader {
   std::size_t first_read_size_;     // a block, but at least a byte-order mark
   std::unique_ptr<char[]> buffer_;  // two first reads and the padding; not zero-filled
   std::size_t filled_ = 0;
-  Stretch last_;               // the stretch returned last, at the buffer's start
-  bool source_ended_ = false;  // the source has said it has no more bytes
-  bool at_list_start_ = true;  // nothing has been read yet
+  std::uint64_t buffer_offset_ = 0;  // where the buffer's first byte stands in the source
+  Stretch last_;                     // the stretch returned last, at the buffer's start
+  bool source_ended_ = false;        // the source has said it has no more bytes
+  bool at_list_start_ = true;        // nothing has been read yet
 };

@@ -44,6 +44,13 @@ std::size_t ListText::read(char* buffer, std::size_t capacity) {
   return count;
 }
 
+bool ListText::rewindTo(std::uint64_t offset) {
+  if (encoding_ != Encoding::kAsItIs || !list_.rewindTo(offset)) return false;
+  text_.clear();  // the first bytes, when they are not all given yet
+  given_ = 0;
+  return true;
+}
+
 // Reads the first bytes: a UTF-16 byte-order mark is dropped, other bytes are kept to be read.
 void ListText::findEncoding() {
   char start[kLookedAt];

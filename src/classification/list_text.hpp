@@ -18,6 +18,10 @@ class ListText final : public ByteSource {
   // an unpaired surrogate, or an odd last byte, becomes U+FFFD. Throws what the list throws.
   std::size_t read(char* buffer, std::size_t capacity) override;
 
+  // Goes back as ByteSource does, where the list passes as it is and can go back itself; a
+  // UTF-16 list's text is not read again.
+  bool rewindTo(std::uint64_t offset) override;
+
   // Returns whether the list, read from its start, has no byte-order mark but looks like UTF-16
   // all the same: a NUL in every other one of its first bytes (at least 4 of them, up to 64), and
   // in no other. False until the first read().

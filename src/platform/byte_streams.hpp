@@ -14,6 +14,11 @@ class ByteSource {
   // Throws FileError when reading fails.
   virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
 
+  // Makes the next read() give the bytes from `offset` on, counted from the first byte read()
+  // gave, and returns true; returns false, changing nothing, where the source can't give its
+  // bytes again (a pipe, a terminal), as by default. Throws FileError when going back fails.
+  virtual bool rewindTo(std::uint64_t /*offset*/) { return false; }
+
  protected:
   ~ByteSource() = default;
 };

@@ -61,6 +61,9 @@ class FileSystem {
   // Writes up to `size` bytes (at most kMostAtOnce); returns how many, or -1 on failure.
   virtual long writeSome(Descriptor file, const char* bytes, std::size_t size) = 0;
 
+  // Makes `file`'s next read begin `offset` bytes from its start; returns false on failure.
+  virtual bool seekTo(Descriptor file, std::uint64_t offset) = 0;
+
   // Cuts `file` to its first `size` bytes and goes on writing after them; returns false on
   // failure.
   virtual bool truncateFile(Descriptor file, std::uint64_t size) = 0;
@@ -183,6 +186,9 @@ class FileSystemWrapper : public FileSystem {
   }
   long writeSome(Descriptor file, const char* bytes, std::size_t size) override {
     return target_.writeSome(file, bytes, size);
+  }
+  bool seekTo(Descriptor file, std::uint64_t offset) override {
+    return target_.seekTo(file, offset);
   }
   bool truncateFile(Descriptor file, std::uint64_t size) override {
     return target_.truncateFile(file, size);

@@ -60,6 +60,11 @@ long SystemFileSystem::writeSome(Descriptor file, const char* bytes, std::size_t
   }
 }
 
+bool SystemFileSystem::seekTo(Descriptor file, std::uint64_t offset) {
+  const auto at = static_cast<off_t>(offset);
+  return ::lseek(file, at, SEEK_SET) == at;
+}
+
 bool SystemFileSystem::truncateFile(Descriptor file, std::uint64_t size) {
   const auto offset = static_cast<off_t>(size);
   return ::ftruncate(file, offset) == 0 && ::lseek(file, offset, SEEK_SET) == offset;

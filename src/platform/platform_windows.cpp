@@ -193,6 +193,11 @@ long SystemFileSystem::writeSome(Descriptor file, const char* bytes, std::size_t
   return ::_write(file, bytes, static_cast<unsigned>(size < kMostAtOnce ? size : kMostAtOnce));
 }
 
+bool SystemFileSystem::seekTo(Descriptor file, std::uint64_t offset) {
+  const auto at = static_cast<__int64>(offset);
+  return ::_lseeki64(file, at, SEEK_SET) == at;
+}
+
 bool SystemFileSystem::truncateFile(Descriptor file, std::uint64_t size) {
   const auto offset = static_cast<__int64>(size);
   return ::_chsize_s(file, offset) == 0 && ::_lseeki64(file, offset, SEEK_SET) == offset;

@@ -20,6 +20,7 @@ class SystemFileSystem final : public FileSystem {
   Descriptor createHeld(const Folder& folder, const std::filesystem::path& name) override;
   long readSome(Descriptor file, char* buffer, std::size_t capacity) override;
   long writeSome(Descriptor file, const char* bytes, std::size_t size) override;
+  bool seekTo(Descriptor file, std::uint64_t offset) override;
   bool truncateFile(Descriptor file, std::uint64_t size) override;
   bool syncFile(Descriptor file) override;
   bool close(Descriptor file) override;
