@@ -128,7 +128,8 @@ void requireReference(const Classification& result, const std::string& przez2,
 // The first byte chooses how the list is read: bits 0 to 5 a size, bit 6 writers of the
 // default size rather than the smallest the block allows, bit 7 blocks of 1 to 64 KiB, of
 // several batches, rather than small blocks that split numerals across them. The second chooses
-// the scan path.
+// the scan path with its low 7 bits, and with its top bit a list that can be read again, as a
+// file can, rather than one read once, as a pipe is.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::size_t size_choice = data[0] & 63;
@@ -136,10 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t writer_capacity =
       (data[0] & 64) != 0 ? BufferedWriter::kDefaultCapacity : lineRoomFor(block_size + 1);
   const std::vector<ScanPath> paths = scanPathsOfThisProcessor();
-  const ScanPath path = paths[data[1] % paths.size()];
+  const ScanPath path = paths[(data[1] & 127) % paths.size()];
+  const bool rewindable = (data[1] & 128) != 0;
   const std::string_view list(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  StringSource source(list);
+  StringSource source(list, rewindable);
   ListReader reader(source, block_size, path);
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, writer_capacity), przez8(przez8_sink, writer_capacity);
