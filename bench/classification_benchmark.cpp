@@ -33,12 +33,11 @@ void BM_ClassifyNumeral(benchmark::State& state) {
   const std::string list = randomNumeral(static_cast<std::uint64_t>(state.range(0))) + "\n";
   for (auto _ : state) {
     StringSource source(list);
-    ListReader reader(source, list.size());
+    ListReader reader(source, list.size(), BlockScan(scanPathsOfThisProcessor().back()));
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink, lineRoomFor(list.size() + 1));
     BufferedWriter przez8(przez8_sink, lineRoomFor(list.size() + 1));
-    benchmark::DoNotOptimize(
-        classify(reader, scanPathsOfThisProcessor().back(), przez2, przez8, std::nullopt));
+    benchmark::DoNotOptimize(classify(reader, przez2, przez8, std::nullopt));
   }
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
@@ -59,10 +58,10 @@ void BM_ClassifyList(benchmark::State& state) {
   }
   for (auto _ : state) {
     StringSource source(list);
-    ListReader reader(source);
+    ListReader reader(source, ListReader::kDefaultBlockSize, BlockScan(path));
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink), przez8(przez8_sink);
-    benchmark::DoNotOptimize(classify(reader, path, przez2, przez8, std::nullopt));
+    benchmark::DoNotOptimize(classify(reader, przez2, przez8, std::nullopt));
     przez2.finish();
     przez8.finish();
   }

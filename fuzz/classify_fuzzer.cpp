@@ -142,10 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view list(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   StringSource source(list, rewindable);
-  ListReader reader(source, block_size, path);
+  ListReader reader(source, block_size, BlockScan(path));
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, writer_capacity), przez8(przez8_sink, writer_capacity);
-  const Classification result = classify(reader, path, przez2, przez8, std::nullopt);
+  const Classification result = classify(reader, przez2, przez8, std::nullopt);
   przez2.finish();
   przez8.finish();
   requireReference(result, przez2_sink.bytes(), przez8_sink.bytes(), numeralsOf(list));

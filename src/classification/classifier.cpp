@@ -45,7 +45,7 @@ DigitCounts digitCountsOf(std::string_view piece) {
 // Notes in `result` the numerals of `stretch` that `finds` tells of, their places counted with
 // `path`.
 void noteFinds(Classification& result, const StretchFinds& finds, const Stretch& stretch,
-               ScanPath path) {
+               const BlockScan& scan) {
   const auto text = [&](const NoteworthyNumeral& numeral) {
     return stretch.bytes.substr(numeral.start, numeral.length);
   };
@@ -59,13 +59,13 @@ void noteFinds(Classification& result, const StretchFinds& finds, const Stretch&
     const NoteworthyNumeral& numeral = finds.holding_other_bytes[i];
     const std::size_t at = numeral.start + firstOtherByteIn(text(numeral));
     result.first_other_bytes.push_back({std::string(characterAt(text(numeral), at - numeral.start)),
-                                        numeral.position, placeWithin(stretch, at, path)});
+                                        numeral.position, placeWithin(stretch, at, scan)});
   }
 }
 
 // Classifies the numerals of `stretch` in one go, at most `most` of them and as many as the
 // writers have room for; returns how many of its bytes it used.
-std::size_t classifyInOneGo(const Stretch& stretch, ScanPath path, std::uint64_t most,
+std::size_t classifyInOneGo(const Stretch& stretch, const BlockScan& scan, std::uint64_t most,
                             BufferedWriter& przez2, BufferedWriter& przez8,
                             Classification& result) {
   StretchToClassify job{stretch.bytes.data(), stretch.bytes.size(), stretch.ends_list, most,
@@ -78,10 +78,10 @@ std::size_t classifyInOneGo(const Stretch& stretch, ScanPath path, std::uint64_t
     job.ends_list = false;
   }
   StretchFinds finds;
-  const std::size_t used = classifyStretch(path, job, result.tally, finds, out);
+  const std::size_t used = scan.classifyStretch(job, result.tally, finds, out);
   przez2.commit(out.even);
   przez8.commit(out.divisible_by_8);
-  noteFinds(result, finds, stretch, path);
+  noteFinds(result, finds, stretch, scan);
   return used;
 }
 
@@ -91,7 +91,7 @@ class NumeralInPieces {
   // Adds the `size` bytes of `stretch` from `start` on, counting places with `path`. Notes the
   // numeral's first other byte in `result` as soon as it is met, where the list's first
   // kNotedOtherNumerals are noted, with as much of its character as this piece holds.
-  void add(const Stretch& stretch, std::size_t start, std::size_t size, ScanPath path,
+  void add(const Stretch& stretch, std::size_t start, std::size_t size, const BlockScan& scan,
            Classification& result) {
     constexpr std::size_t kKept = NumeralExcerpt::kExcerptBytes;
     const std::string_view piece = stretch.bytes.substr(start, size);
@@ -103,7 +103,7 @@ class NumeralInPieces {
       if (result.tally.holding_other_bytes < kNotedOtherNumerals) {
         noted_ = result.first_other_bytes.size();
         result.first_other_bytes.push_back(
-            {"", result.tally.classified, placeWithin(stretch, start + other, path)});
+            {"", result.tally.classified, placeWithin(stretch, start + other, scan)});
       }
     }
     // The bytes from the first other one on, enough for the longest character of UTF-8.
@@ -168,12 +168,12 @@ void keepLineOrDrop(BufferedWriter& writer, std::uint64_t start, bool keep) {
 // Walks the numeral that begins at `start` of `stretch` piece by piece, reading on through
 // `list`, and calls `on_piece(stretch, start, size)` for each piece. Returns the stretch after it.
 template <typename OnPiece>
-Stretch walkPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPath path,
-                   OnPiece on_piece) {
+Stretch walkPieces(ListReader& list, Stretch stretch, std::size_t start, OnPiece on_piece) {
+  const BlockScan& scan = list.scan();
   std::size_t end = start;
   while (!stretch.bytes.empty()) {
     end =
-        start + leadingTextLength(path, stretch.bytes.data() + start, stretch.bytes.size() - start);
+        start + scan.leadingTextLength(stretch.bytes.data() + start, stretch.bytes.size() - start);
     on_piece(stretch, start, end - start);
     if (end < stretch.bytes.size() || stretch.ends_list) break;
     stretch = list.next(end);
@@ -188,11 +188,12 @@ Stretch walkPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPat
 // measured first and then read again into the writers that keep it; otherwise it is written to
 // both as it comes and dropped again from those where its value does not belong. Returns the
 // stretch after it.
-Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, ScanPath path,
+Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start,
                          BufferedWriter& przez2, BufferedWriter& przez8, Classification& result,
                          const std::function<void(const Classification&)>& after_piece) {
+  const BlockScan& scan = list.scan();
   const std::uint64_t offset = list.offsetOf(start);
-  const TextPlace place = placeWithin(stretch, start, path);
+  const TextPlace place = placeWithin(stretch, start, scan);
   const bool read_again = list.rewindTo(offset, place);
   if (read_again) {
     stretch = list.next(0);
@@ -202,8 +203,8 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, S
   const std::uint64_t przez8_start = przez8.written();
   NumeralInPieces numeral;
   const Stretch after = walkPieces(
-      list, stretch, start, path, [&](const Stretch& piece_of, std::size_t from, std::size_t size) {
-        numeral.add(piece_of, from, size, path, result);
+      list, stretch, start, [&](const Stretch& piece_of, std::size_t from, std::size_t size) {
+        numeral.add(piece_of, from, size, scan, result);
         if (!read_again) {
           przez2.write(piece_of.bytes.substr(from, size));
           przez8.write(piece_of.bytes.substr(from, size));
@@ -218,13 +219,11 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start, S
   }
   if (kept.even_copies + kept.divisible_by_8_copies == 0) return after;
   list.rewindTo(offset, place);  // as it did before
-  const Stretch again =
-      walkPieces(list, list.next(0), 0, path,
-                 [&](const Stretch& piece_of, std::size_t from, std::size_t size) {
-                   if (kept.even_copies == 1) przez2.write(piece_of.bytes.substr(from, size));
-                   if (kept.divisible_by_8_copies == 1)
-                     przez8.write(piece_of.bytes.substr(from, size));
-                 });
+  const Stretch again = walkPieces(
+      list, list.next(0), 0, [&](const Stretch& piece_of, std::size_t from, std::size_t size) {
+        if (kept.even_copies == 1) przez2.write(piece_of.bytes.substr(from, size));
+        if (kept.divisible_by_8_copies == 1) przez8.write(piece_of.bytes.substr(from, size));
+      });
   if (kept.even_copies == 1) przez2.write(platform::kLineEnd);
   if (kept.divisible_by_8_copies == 1) przez8.write(platform::kLineEnd);
   return again;
@@ -256,8 +255,8 @@ NumeralExcerpt NumeralExcerpt::of(std::string_view numeral) {
   return excerpt;
 }
 
-Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
-                        BufferedWriter& przez8, std::optional<std::uint64_t> limit,
+Classification classify(ListReader& list, BufferedWriter& przez2, BufferedWriter& przez8,
+                        std::optional<std::uint64_t> limit,
                         const std::function<void(const Classification&)>& after_stretch) {
   Classification result;
   const auto reached = [&] { return limit && result.tally.classified == *limit; };
@@ -265,11 +264,11 @@ Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
   std::size_t used = 0;
   while (!stretch.bytes.empty() && !reached()) {
     const std::uint64_t most = limit ? *limit - result.tally.classified : UINT64_MAX;
-    used = classifyInOneGo(stretch, path, most, przez2, przez8, result);
+    used = classifyInOneGo(stretch, list.scan(), most, przez2, przez8, result);
     if (after_stretch) after_stretch(result);
     if (reached()) break;
     if (stretch.bytes.size() - used > list.blockSize()) {
-      stretch = classifyInPieces(list, stretch, used, path, przez2, przez8, result, after_stretch);
+      stretch = classifyInPieces(list, stretch, used, przez2, przez8, result, after_stretch);
     } else {
       stretch = list.next(used);
     }

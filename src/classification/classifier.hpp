@@ -14,7 +14,6 @@
 #include "classification/buffered_writer.hpp"
 #include "classification/list_reader.hpp"
 #include "numerals/numeral_rules.hpp"
-#include "scan/scan_paths.hpp"
 
 // As much of a numeral as any display of it needs: its first and last kExcerptBytes bytes.
 struct NumeralExcerpt {
@@ -63,13 +62,13 @@ struct Classification {
 };
 
 // Classifies the first `limit` numerals of `list` (all of them when it holds fewer, or when
-// `limit` is absent), scanning as the scan path `path` does, which must be one of
-// scanPathsOfThisProcessor(): writes each numeral with an even value as a line to `przez2` and
+// `limit` is absent), scanning as the list's reader does (ListReader::scan()): writes each
+// numeral with an even value as a line to `przez2` and
 // each with a value divisible by 8 as a line to `przez8`, as read and in list order. Requires
 // writers of at least lineRoomFor(list.blockSize() + 1) bytes. Calls `after_stretch`, when given,
 // with the classification so far after each stretch of the list, and after each block of a
 // numeral longer than one: the first other bytes noted are there as soon as they are met. Throws
 // FileError when reading or writing fails. The writers are left for the caller to finish.
-Classification classify(ListReader& list, ScanPath path, BufferedWriter& przez2,
-                        BufferedWriter& przez8, std::optional<std::uint64_t> limit,
+Classification classify(ListReader& list, BufferedWriter& przez2, BufferedWriter& przez8,
+                        std::optional<std::uint64_t> limit,
                         const std::function<void(const Classification&)>& after_stretch = {});

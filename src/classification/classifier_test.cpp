@@ -56,11 +56,11 @@ struct ReadingSetup {
 
 Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
                      const ReadingSetup& setup) {
-  ListReader reader(list, setup.block_size, setup.path);
+  ListReader reader(list, setup.block_size, BlockScan(setup.path));
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, setup.writer_capacity);
   BufferedWriter przez8(przez8_sink, setup.writer_capacity);
-  Outcome outcome{classify(reader, setup.path, przez2, przez8, limit), {}, {}};
+  Outcome outcome{classify(reader, przez2, przez8, limit), {}, {}};
   przez2.finish();
   przez8.finish();
   outcome.przez2 = przez2_sink.bytes();
@@ -339,13 +339,12 @@ TEST(Classify, TellsOfItsWorkAfterEachStretchAndEachBlockOfALongNumeral) {
   for (const std::size_t blocks : {std::size_t{1}, std::size_t{10}}) {
     const std::string numeral(blocks * kBlock, '1');
     StringSource list(numeral);
-    ListReader reader(list, kBlock, ScanPath::kPlain);
+    ListReader reader(list, kBlock);
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink, lineRoomFor(kBlock + 1));
     BufferedWriter przez8(przez8_sink, lineRoomFor(kBlock + 1));
     int told = 0;
-    classify(reader, ScanPath::kPlain, przez2, przez8, std::nullopt,
-             [&](const Classification&) { ++told; });
+    classify(reader, przez2, przez8, std::nullopt, [&](const Classification&) { ++told; });
     EXPECT_GE(told, static_cast<int>(blocks)) << blocks;
   }
 }
@@ -365,7 +364,10 @@ TEST(Classify, WritesALongNumeralOnlyWhereItIsKeptWhenTheListCanBeReadAgain) {
       {"even", "10 " + ones + "10 100", true, false},
       {"divisible by 8", "10 " + ones + "1000 100", true, true},
       {"after a byte-order mark, holding another byte, ending the list",
-       "\xef\xbb\xbf" "10\n x" + ones + "100", true, false},
+       "\xef\xbb\xbf"
+       "10\n x" +
+           ones + "100",
+       true, false},
   };
   for (const auto& c : cases) {
     std::optional<Outcome> from_a_pipe;

@@ -63,7 +63,10 @@ std::string readAll(ByteSource& source) {
 TEST(InputFile, IsReadAgainWhereItIsAFileOfText) {
   testing_support::ScratchFolder folder;
   testing_support::writeFile(folder / "list.txt", "0123456789");
-  testing_support::writeFile(folder / "utf16.txt", std::string("\xff\xfe" "1\0" "0\0", 6));
+  testing_support::writeFile(folder / "utf16.txt", std::string("\xff\xfe"
+                                                               "1\0"
+                                                               "0\0",
+                                                               6));
   {
     InputFile list((folder / "list.txt").string());
     ListText text(list);

@@ -18,16 +18,16 @@ std::size_t lineStartBefore(const char* bytes, std::size_t at) {
 
 }  // namespace
 
-TextPlace placeWithin(const Stretch& stretch, std::size_t offset, ScanPath path) {
+TextPlace placeWithin(const Stretch& stretch, std::size_t offset, const BlockScan& scan) {
   const char* bytes = stretch.bytes.data();
-  const std::uint64_t line_feeds = countLineFeeds(path, bytes, offset);
+  const std::uint64_t line_feeds = scan.countLineFeeds(bytes, offset);
   if (line_feeds == 0) return {stretch.start.line, stretch.start.column + offset};
   return {stretch.start.line + line_feeds, offset - lineStartBefore(bytes, offset) + 1};
 }
 
-ListReader::ListReader(ByteSource& source, std::size_t block_size, ScanPath path)
+ListReader::ListReader(ByteSource& source, std::size_t block_size, BlockScan scan)
     : source_(source),
-      path_(path),
+      scan_(scan),
       block_size_(std::max<std::size_t>(block_size, 1)),
       first_read_size_(std::max(block_size_, kByteOrderMark.size())),
       buffer_(new char[2 * first_read_size_ + kBlockPadding]) {
@@ -35,7 +35,7 @@ ListReader::ListReader(ByteSource& source, std::size_t block_size, ScanPath path
 }
 
 Stretch ListReader::next(std::size_t used) {
-  const TextPlace start = placeWithin(last_, used, path_);
+  const TextPlace start = placeWithin(last_, used, scan_);
   const std::size_t left = last_.bytes.size() - used;
   std::memmove(buffer_.get(), buffer_.get() + used, left);
   filled_ = left;

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/byte_streams.hpp"
-#include "scan/scan_paths.hpp"
+#include "scan/block_scan.hpp"
 
 // A place in a list: its line and its column in bytes, both counted from 1. The byte-order mark
 // takes no column.
@@ -28,21 +28,22 @@ struct Stretch {
   bool ends_list = false;  // nothing follows: a numeral that runs to its end ends there
 };
 
-// Returns the place of bytes[offset] of `stretch`, counting its lines with `path` (one of
-// scanPathsOfThisProcessor()); requires offset <= its size.
-TextPlace placeWithin(const Stretch& stretch, std::size_t offset, ScanPath path);
+// Returns the place of bytes[offset] of `stretch`, counting its lines with `scan`; requires
+// offset <= its size.
+TextPlace placeWithin(const Stretch& stretch, std::size_t offset, const BlockScan& scan);
 
 class ListReader {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 17;
 
   // Reads `source` in blocks of at most `block_size` bytes (at least 1), counting the lines
-  // before each stretch with `path` (one of scanPathsOfThisProcessor()). Holds at most two
-  // blocks, whatever the length of the numerals.
+  // before each stretch with `scan`, which the list's classification then scans with too. Holds
+  // at most two blocks, whatever the length of the numerals.
   explicit ListReader(ByteSource& source, std::size_t block_size = kDefaultBlockSize,
-                      ScanPath path = ScanPath::kPlain);
+                      BlockScan scan = BlockScan());
 
   std::size_t blockSize() const { return block_size_; }
+  const BlockScan& scan() const { return scan_; }
 
   // Returns the stretch of the list after the first `used` bytes of the stretch it returned last
   // (`used` is 0 on the first call): the bytes left of that one, then as many as one read of at
@@ -67,7 +68,7 @@ class ListReader {
   void readAtLeast(std::size_t size, std::size_t capacity);
 
   ByteSource& source_;
-  ScanPath path_;
+  BlockScan scan_;
   std::size_t block_size_;
   std::size_t first_read_size_;     // a block, but at least a byte-order mark
   std::unique_ptr<char[]> buffer_;  // two first reads and the padding; not zero-filled

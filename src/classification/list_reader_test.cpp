@@ -114,7 +114,8 @@ TEST(PlaceWithin, CountsLinesAndColumnsFromTheStretchsStart) {
   } cases[] = {{0, {3, 5}}, {2, {3, 7}}, {3, {4, 1}}, {5, {4, 3}}, {7, {6, 1}}, {9, {6, 3}}};
   for (const ScanPath path : scanPathsOfThisProcessor()) {
     for (const auto& c : cases) {
-      EXPECT_EQ(placeWithin(stretch, c.offset, path), c.place) << scanPathName(path) << c.offset;
+      EXPECT_EQ(placeWithin(stretch, c.offset, BlockScan(path)), c.place)
+          << scanPathName(path) << c.offset;
     }
   }
 }

@@ -69,27 +69,26 @@ Classification runClassification(const RunSettings& settings, std::ostream* noti
   ResultSet results(folder, kResultNames, settings.sync, notices);
 
   ListText text(list);  // a UTF-16 list as the UTF-8 text it holds
-  ListReader reader(text, ListReader::kDefaultBlockSize, settings.scan_path);
+  ListReader reader(text, ListReader::kDefaultBlockSize, BlockScan(settings.scan_path));
   BufferedWriter przez2(results.file(kPrzez2));
   BufferedWriter przez8(results.file(kPrzez8));
   Classification result;
   {
     ProgressLine progress(progress_to, list.knownSize());
     std::size_t told = 0;  // of the numerals holding other bytes, those told of so far
-    result = classify(reader, settings.scan_path, przez2, przez8, settings.limit,
-                      [&](const Classification& so_far) {
-                        refuseEarly(so_far, text, settings);
-                        if (notices != nullptr && told < so_far.first_other_bytes.size()) {
-                          progress.makeWay();  // each told as soon as it is met
-                          for (; told < so_far.first_other_bytes.size(); ++told) {
-                            *notices << "klasyfikator: "
-                                     << otherByteNotice(so_far.first_other_bytes[told],
-                                                        listName(settings.input), settings.letters)
-                                     << '\n';
-                          }
-                        }
-                        progress.update(list.bytesRead(), so_far.tally.classified);
-                      });
+    result = classify(reader, przez2, przez8, settings.limit, [&](const Classification& so_far) {
+      refuseEarly(so_far, text, settings);
+      if (notices != nullptr && told < so_far.first_other_bytes.size()) {
+        progress.makeWay();  // each told as soon as it is met
+        for (; told < so_far.first_other_bytes.size(); ++told) {
+          *notices << "klasyfikator: "
+                   << otherByteNotice(so_far.first_other_bytes[told], listName(settings.input),
+                                      settings.letters)
+                   << '\n';
+        }
+      }
+      progress.update(list.bytesRead(), so_far.tally.classified);
+    });
   }  // the line is gone before any message
   if (result.tally.classified == 0) throw FileError(list.name(), _("no numerals in the list"));
   if (settings.strict) requireAllAskedFor(result, settings);

@@ -155,15 +155,17 @@ const ScanFunctions& functionsOf(ScanPath path) {
 
 }  // namespace
 
-std::size_t leadingTextLength(ScanPath path, const char* bytes, std::size_t size) {
-  return functionsOf(path).leading_text(bytes, size);
+BlockScan::BlockScan(ScanPath path) : functions_(&functionsOf(path)) {}
+
+std::size_t BlockScan::leadingTextLength(const char* bytes, std::size_t size) const {
+  return functions_->leading_text(bytes, size);
 }
 
-std::uint64_t countLineFeeds(ScanPath path, const char* bytes, std::size_t size) {
-  return functionsOf(path).line_feeds(bytes, size);
+std::uint64_t BlockScan::countLineFeeds(const char* bytes, std::size_t size) const {
+  return functions_->line_feeds(bytes, size);
 }
 
-std::size_t classifyStretch(ScanPath path, const StretchToClassify& stretch, Tally& tally,
-                            StretchFinds& finds, LineOutputs& out) {
-  return functionsOf(path).classify_stretch(stretch, tally, finds, out);
+std::size_t BlockScan::classifyStretch(const StretchToClassify& stretch, Tally& tally,
+                                       StretchFinds& finds, LineOutputs& out) const {
+  return functions_->classify_stretch(stretch, tally, finds, out);
 }

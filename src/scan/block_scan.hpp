@@ -17,14 +17,6 @@ inline constexpr std::size_t kBlockPadding = 64;
 // return.
 inline constexpr std::string_view kWhitespace = " \t\n\v\f\r";
 
-// Returns how many bytes at the start of `bytes[0, size)` are not whitespace. Requires `path` to be
-// one of scanPathsOfThisProcessor(), here and below, and kBlockPadding readable bytes after the
-// bytes.
-std::size_t leadingTextLength(ScanPath path, const char* bytes, std::size_t size);
-
-// Returns how many of `bytes[0, size)` are line feeds.
-std::uint64_t countLineFeeds(ScanPath path, const char* bytes, std::size_t size);
-
 // A numeral of a stretch that a classification noted.
 struct NoteworthyNumeral {
   bool found = false;          // whether there is one
@@ -70,13 +62,32 @@ struct StretchToClassify {
   std::string_view line_end;  // written after each kept line: one or two bytes
 };
 
-// Classifies the numerals of `stretch` in order into `tally`: writes each with an even value, and
-// the line end, to `out.even`, and each with a value divisible by 8 to `out.divisible_by_8`, and
-// moves them on past what they hold; each needs lineRoomFor(stretch.size) bytes of room. Notes in
-// `finds`, which comes empty, where its numerals beat the extremes and where those stand of the
-// list's first kNotedOtherNumerals holding other bytes. Requires the first byte to begin a
-// numeral or be whitespace, and kBlockPadding readable bytes after the stretch. Returns the end of
-// the last numeral classified when it stopped at `stretch.most`, otherwise the start of the
-// numeral left as it may go on, or else `stretch.size`.
-std::size_t classifyStretch(ScanPath path, const StretchToClassify& stretch, Tally& tally,
-                            StretchFinds& finds, LineOutputs& out);
+struct ScanFunctions;  // block_scan_kernel.hpp
+
+// The scan of one scan path, chosen once for a run: the reader of the list and its classifier
+// share it. Each call requires kBlockPadding readable bytes after the bytes it is given.
+class BlockScan {
+ public:
+  // Scans as `path` does, which must be one of scanPathsOfThisProcessor().
+  explicit BlockScan(ScanPath path = ScanPath::kPlain);
+
+  // Returns how many bytes at the start of `bytes[0, size)` are not whitespace.
+  std::size_t leadingTextLength(const char* bytes, std::size_t size) const;
+
+  // Returns how many of `bytes[0, size)` are line feeds.
+  std::uint64_t countLineFeeds(const char* bytes, std::size_t size) const;
+
+  // Classifies the numerals of `stretch` in order into `tally`: writes each with an even value,
+  // and the line end, to `out.even`, and each with a value divisible by 8 to
+  // `out.divisible_by_8`, and moves them on past what they hold; each needs
+  // lineRoomFor(stretch.size) bytes of room. Notes in `finds`, which comes empty, where its
+  // numerals beat the extremes and where those stand of the list's first kNotedOtherNumerals
+  // holding other bytes. Requires the first byte to begin a numeral or be whitespace. Returns the
+  // end of the last numeral classified when it stopped at `stretch.most`, otherwise the start of
+  // the numeral left as it may go on, or else `stretch.size`.
+  std::size_t classifyStretch(const StretchToClassify& stretch, Tally& tally, StretchFinds& finds,
+                              LineOutputs& out) const;
+
+ private:
+  const ScanFunctions* functions_;
+};

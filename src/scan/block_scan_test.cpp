@@ -113,9 +113,9 @@ StretchOutcome classifiedStretch(ScanPath path, const std::string& block,
   LineOutputs out{even_lines.data(), divisible_by_8_lines.data()};
   StretchOutcome outcome;
   outcome.tally = setup.before;
-  outcome.stopped = classifyStretch(
-      path, {padded.data(), block.size(), setup.ends_list, setup.most, setup.line_end},
-      outcome.tally, outcome.finds, out);
+  outcome.stopped = BlockScan(path).classifyStretch(
+      {padded.data(), block.size(), setup.ends_list, setup.most, setup.line_end}, outcome.tally,
+      outcome.finds, out);
   outcome.even_lines = even_lines.substr(0, static_cast<std::size_t>(out.even - even_lines.data()));
   outcome.divisible_by_8_lines = divisible_by_8_lines.substr(
       0, static_cast<std::size_t>(out.divisible_by_8 - divisible_by_8_lines.data()));
@@ -399,7 +399,7 @@ TEST(CountLineFeeds, CountsAsTheStandardLibraryDoesOnEveryPath) {
       const auto expected =
           static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + size, '\n'));
       for (const ScanPath path : scanPathsOfThisProcessor()) {
-        EXPECT_EQ(countLineFeeds(path, text.data(), size), expected)
+        EXPECT_EQ(BlockScan(path).countLineFeeds(text.data(), size), expected)
             << scanPathName(path) << " " << size << " " << line_feeds_in_8;
       }
     }
