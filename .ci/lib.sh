@@ -368,15 +368,15 @@ classify_into() {
 # Checks that `program`, run by the emulator `qemu` (qemu-x86_64 or qemu-i386) as each processor
 # model named (as MODEL=PATH,PATH: the scan paths it must offer; the model "this-machine" runs it
 # without the emulator and takes what the machine has), gives the results of the native
-# program's plain path on every list in the folder `lists`, by its own choice of path and with
-# each path it offers, and refuses the others with a message.
+# program's reference path (the scan byte by byte) on every list in the folder `lists`, by its own
+# choice of path and with each path it offers, and refuses the others with a message.
 check_on_processor_models() {
   local qemu=$1 program=$2 lists=$3
   shift 3
   local scratch entry model expected list path
   scratch=$(mktemp -d)
   for list in "$lists"/*.txt; do
-    classify_into plain "$list" "$scratch/native-$(basename "$list")" build/default/klasyfikator ||
+    classify_into reference "$list" "$scratch/native-$(basename "$list")" build/default/klasyfikator ||
       fail "the native program failed on $list: $(cat "$scratch/native-$(basename "$list").err")"
   done
   for entry in "$@"; do
@@ -384,7 +384,7 @@ check_on_processor_models() {
     expected=${entry#*=}
     local runner=("$qemu" -cpu "$model") ran=() refused=()
     [[ $model == this-machine ]] && runner=()
-    for path in "" plain sse2 avx2 avx512; do
+    for path in "" reference plain sse2 avx2 avx512; do
       if [[ -n $path ]] && ! classify_into "$path" "$lists/example.txt" "$scratch/out" "${runner[@]}" "$program"; then
         grep -q "KLASYFIKATOR_SCAN=$path: this processor can't scan that way" "$scratch/out.err" ||
           fail "$model: KLASYFIKATOR_SCAN=$path failed: $(cat "$scratch/out.err")"
@@ -404,7 +404,7 @@ check_on_processor_models() {
       ran+=("${path:-its own choice}")
     done
     echo "$program as $model: $(IFS=,; echo "${ran[*]}" | sed 's/,/, /g') ran on $(ls "$lists"/*.txt | wc -l) lists" \
-      "with the plain path's native results; refused: $(IFS=,; echo "${refused[*]:-none}" | sed 's/,/, /g')"
+      "with the reference path's native results; refused: $(IFS=,; echo "${refused[*]:-none}" | sed 's/,/, /g')"
   done
   rm -rf "$scratch"
 }

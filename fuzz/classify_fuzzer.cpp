@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the classification as a list and compares every output in full with
 // what the plain reference functions give: przez2 and przez8 as filtering the list with
 // naDziesietny gives them, both extremes, every count, and the place of the first byte other
-// than a binary digit, found by a plain walk over the list.
+// than a binary digit, found by a plain walk over the list; and with what the reference scan path
+// gives, to the last byte of every excerpt.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -123,6 +124,26 @@ void requireReference(const Classification& result, const std::string& przez2,
   requireExcerptOf(result.largest.numeral, numerals[result.largest.position].text);
 }
 
+// A classification of a list, and what it wrote to each result.
+struct Outcome {
+  Classification result;
+  std::string przez2, przez8;
+};
+
+Outcome classifyList(std::string_view list, bool rewindable, std::size_t block_size,
+                     std::size_t writer_capacity, ScanPath path) {
+  StringSource source(list, rewindable);
+  ListReader reader(source, block_size, BlockScan(path));
+  StringSink przez2_sink, przez8_sink;
+  BufferedWriter przez2(przez2_sink, writer_capacity), przez8(przez8_sink, writer_capacity);
+  Outcome outcome{classify(reader, przez2, przez8, std::nullopt), {}, {}};
+  przez2.finish();
+  przez8.finish();
+  outcome.przez2 = przez2_sink.bytes();
+  outcome.przez8 = przez8_sink.bytes();
+  return outcome;
+}
+
 }  // namespace
 
 // The first byte chooses how the list is read: bits 0 to 5 a size, bit 6 writers of the
@@ -141,13 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool rewindable = (data[1] & 128) != 0;
   const std::string_view list(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  StringSource source(list, rewindable);
-  ListReader reader(source, block_size, BlockScan(path));
-  StringSink przez2_sink, przez8_sink;
-  BufferedWriter przez2(przez2_sink, writer_capacity), przez8(przez8_sink, writer_capacity);
-  const Classification result = classify(reader, przez2, przez8, std::nullopt);
-  przez2.finish();
-  przez8.finish();
-  requireReference(result, przez2_sink.bytes(), przez8_sink.bytes(), numeralsOf(list));
+  const Outcome outcome = classifyList(list, rewindable, block_size, writer_capacity, path);
+  requireReference(outcome.result, outcome.przez2, outcome.przez8, numeralsOf(list));
+  // And all of it, the excerpts and places too, as the reference scan path gives it.
+  const Outcome reference =
+      classifyList(list, false, block_size, writer_capacity, ScanPath::kReference);
+  require(outcome.result == reference.result && outcome.przez2 == reference.przez2 &&
+          outcome.przez8 == reference.przez8);
   return 0;
 }

@@ -540,8 +540,8 @@ TEST(ProgramScanPaths, AnUnknownWayIsAFailureThatNamesTheKnownOnes) {
   const Invocation run = runProgram(folder, "");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "klasyfikator: KLASYFIKATOR_SCAN=fastest: no such way of scanning (known: plain, sse2, "
-            "avx2, avx512)\n");
+            "klasyfikator: KLASYFIKATOR_SCAN=fastest: no such way of scanning (known: reference, "
+            "plain, sse2, avx2, avx512)\n");
   expectOldResults(folder);
 }
 

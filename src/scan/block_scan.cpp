@@ -4,6 +4,9 @@
 #include "scan/compiled_features.hpp"
 #include "scan/numeral_lanes_generic.hpp"
 
+// The scan byte by byte, in a file of its own.
+ScanFunctions referenceScanFunctions();
+
 #if defined(KLASYFIKATOR_X86_SCANS)
 // Each built for its own processor features, in a file of its own (kScanPathTargets); to be
 // called only once the processor is known to have what its scan path needs.
@@ -132,6 +135,10 @@ static_assert(kEveryProcessorHas.holds(kCompiledFeatures),
 // path runs before the path is chosen.
 const ScanFunctions& functionsOf(ScanPath path) {
   switch (path) {
+    case ScanPath::kReference: {
+      static const ScanFunctions reference = referenceScanFunctions();
+      return reference;
+    }
 #if defined(KLASYFIKATOR_X86_SCANS)
     case ScanPath::kSse2: {
       static const ScanFunctions sse2 = sse2ScanFunctions();

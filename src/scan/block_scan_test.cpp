@@ -406,10 +406,11 @@ TEST(CountLineFeeds, CountsAsTheStandardLibraryDoesOnEveryPath) {
   }
 }
 
-TEST(ScanPaths, ThisProcessorHasThePlainOneFirst) {
+TEST(ScanPaths, ThisProcessorHasTheReferenceAndThePlainOneFirst) {
   const auto paths = scanPathsOfThisProcessor();
-  ASSERT_FALSE(paths.empty());
-  EXPECT_EQ(paths.front(), ScanPath::kPlain);
+  ASSERT_GE(paths.size(), 2u);
+  EXPECT_EQ(paths[0], ScanPath::kReference);
+  EXPECT_EQ(paths[1], ScanPath::kPlain);
   for (const ScanPath path : paths) std::cout << "scan path: " << scanPathName(path) << "\n";
 }
 

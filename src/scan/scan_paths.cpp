@@ -26,7 +26,7 @@ bool isBuilt(ScanPath path) {
   (void)path;
   return true;
 #else
-  return path == ScanPath::kPlain;
+  return path == ScanPath::kReference || path == ScanPath::kPlain;
 #endif
 }
 

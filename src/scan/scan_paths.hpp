@@ -10,8 +10,9 @@
 
 #include "scan/processor_features.hpp"
 
-// The scan paths, from the slowest.
-enum class ScanPath { kPlain, kSse2, kAvx2, kAvx512 };
+// The scan paths, from the slowest: the reference, byte by byte, which every other must agree
+// with; the plain path, portable and word at a time; and those of x86 processors' vectors.
+enum class ScanPath { kReference, kPlain, kSse2, kAvx2, kAvx512 };
 
 // A scan path: the name that KLASYFIKATOR_SCAN takes, the file that holds its code, the
 // flags that file is built with (CMakeLists.txt reads them from the table below), and what the
@@ -20,8 +21,9 @@ enum class ScanPath { kPlain, kSse2, kAvx2, kAvx512 };
 struct ScanPathTarget {
   ScanPath path;
   const char* name;
-  const char*
-      source;  // under src/scan/; nullptr for the plain path, built as the rest of the program
+  // Under src/scan/; nullptr for the reference and the plain path, built as the rest of the
+  // program.
+  const char* source;
   const char* flags;
   FeatureSet needs;
 };
@@ -40,6 +42,7 @@ inline constexpr FeatureSet kAvx512 = kAvx2 | Feature::kFma | Feature::kF16c | F
 
 // clang-format off
 inline constexpr ScanPathTarget kScanPathTargets[] = {
+  {ScanPath::kReference, "reference", nullptr, "", {}},
   {ScanPath::kPlain,  "plain",  nullptr, "", {}},
   {ScanPath::kSse2,   "sse2",   "block_scan_sse2.cpp",   "-msse2", scan_path_needs::kSse2},
   {ScanPath::kAvx2,   "avx2",   "block_scan_avx2.cpp",   "-mavx2 -mbmi -mpopcnt",
@@ -54,17 +57,17 @@ constexpr const ScanPathTarget& targetOf(ScanPath path) {
   return kScanPathTargets[static_cast<int>(path)];
 }
 
-// Returns the name of `path`: "plain", "sse2", "avx2" or "avx512".
+// Returns the name of `path`: "reference", "plain", "sse2", "avx2" or "avx512".
 inline const char* scanPathName(ScanPath path) { return targetOf(path).name; }
 
-// Whether this program holds the code of `path`: the plain path always, the others where it is
-// built for x86.
+// Whether this program holds the code of `path`: the reference and the plain path always, the
+// others where it is built for x86.
 bool isBuilt(ScanPath path);
 
-// Returns the scan paths built in that a processor with `features` can take, kPlain first.
+// Returns the scan paths built in that a processor with `features` can take, kReference first.
 std::vector<ScanPath> scanPathsFor(FeatureSet features);
 
-// Returns the scan paths this processor can take, kPlain first.
+// Returns the scan paths this processor can take, kReference first.
 std::vector<ScanPath> scanPathsOfThisProcessor();
 
 // A scan path asked for that can't be had: its message says why.

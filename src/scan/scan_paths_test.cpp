@@ -32,28 +32,28 @@ TEST(ScanPaths, AreChosenByWhatTheProcessorAndTheSystemOffer) {
     FeatureSet features;
     std::vector<ScanPath> paths;
   } cases[] = {
-      {"nothing known", {}, {kPlain}},
-      {"Pentium III: SSE without SSE2", kPentium3, {kPlain}},
-      {"Atom N270", kAtomN270, {kPlain, kSse2}},
-      {"Nehalem", kNehalem, {kPlain, kSse2}},
-      {"Sandy Bridge: AVX without AVX2", kSandyBridge, {kPlain, kSse2}},
-      {"Haswell", kHaswell, {kPlain, kSse2, kAvx2}},
-      {"AVX2 without BMI1", kHaswell.without(Feature::kBmi1), {kPlain, kSse2}},
-      {"AVX2 without POPCNT", kHaswell.without(Feature::kPopcnt), {kPlain, kSse2}},
+      {"nothing known", {}, {kReference, kPlain}},
+      {"Pentium III: SSE without SSE2", kPentium3, {kReference, kPlain}},
+      {"Atom N270", kAtomN270, {kReference, kPlain, kSse2}},
+      {"Nehalem", kNehalem, {kReference, kPlain, kSse2}},
+      {"Sandy Bridge: AVX without AVX2", kSandyBridge, {kReference, kPlain, kSse2}},
+      {"Haswell", kHaswell, {kReference, kPlain, kSse2, kAvx2}},
+      {"AVX2 without BMI1", kHaswell.without(Feature::kBmi1), {kReference, kPlain, kSse2}},
+      {"AVX2 without POPCNT", kHaswell.without(Feature::kPopcnt), {kReference, kPlain, kSse2}},
       {"AVX2 on a system that doesn't save YMM",
        kHaswell.without(Feature::kSystemSavesYmm),
-       {kPlain, kSse2}},
-      {"Ice Lake", kIceLake, {kPlain, kSse2, kAvx2, kAvx512}},
+       {kReference, kPlain, kSse2}},
+      {"Ice Lake", kIceLake, {kReference, kPlain, kSse2, kAvx2, kAvx512}},
       {"AVX-512 without VBMI2 (Skylake-X)",
        kIceLake.without(Feature::kAvx512vbmi2),
-       {kPlain, kSse2, kAvx2}},
+       {kReference, kPlain, kSse2, kAvx2}},
       {"AVX-512 on a system that doesn't save ZMM",
        kIceLake.without(Feature::kSystemSavesZmm),
-       {kPlain, kSse2, kAvx2}},
-      {"AVX-512 without AVX2", kIceLake.without(Feature::kAvx2), {kPlain, kSse2}},
+       {kReference, kPlain, kSse2, kAvx2}},
+      {"AVX-512 without AVX2", kIceLake.without(Feature::kAvx2), {kReference, kPlain, kSse2}},
   };
   for (const auto& c : cases) {
-    std::vector<ScanPath> built;  // on other processors than x86, the plain path alone
+    std::vector<ScanPath> built;  // on other processors than x86, the reference and plain alone
     std::copy_if(c.paths.begin(), c.paths.end(), std::back_inserter(built), isBuilt);
     EXPECT_EQ(scanPathsFor(c.features), built) << c.what;
     EXPECT_EQ(chooseScanPath(std::nullopt, c.features), built.back()) << c.what;
@@ -66,6 +66,7 @@ std::string notBuilt(const std::string& asked) {
 }
 
 TEST(ScanPaths, CanBeAskedForByNameWhereTheyAreBuilt) {
+  EXPECT_TRUE(isBuilt(ScanPath::kReference));
   EXPECT_TRUE(isBuilt(ScanPath::kPlain));
   for (const ScanPathTarget& target : kScanPathTargets) {
     if (isBuilt(target.path)) {
@@ -80,6 +81,7 @@ TEST(ScanPaths, CanBeAskedForByNameWhereTheyAreBuilt) {
     }
   }
   EXPECT_EQ(chooseScanPath("plain", {}), ScanPath::kPlain);
+  EXPECT_EQ(chooseScanPath("reference", {}), ScanPath::kReference);
   if (isBuilt(ScanPath::kSse2)) {
     EXPECT_EQ(chooseScanPath("sse2", kHaswell), ScanPath::kSse2);
   }
@@ -99,9 +101,11 @@ TEST(ScanPaths, AskedForWhereTheyCantRunSayWhatIsMissing) {
       {"sse2", kPentium3,
        "KLASYFIKATOR_SCAN=sse2: this processor can't scan that way (it lacks sse2)"},
       {"AVX2", kIceLake,
-       "KLASYFIKATOR_SCAN=AVX2: no such way of scanning (known: plain, sse2, avx2, avx512)"},
+       "KLASYFIKATOR_SCAN=AVX2: no such way of scanning (known: reference, plain, sse2, avx2, "
+       "avx512)"},
       {"fast\n", kIceLake,
-       "KLASYFIKATOR_SCAN=fast\\x0a: no such way of scanning (known: plain, sse2, avx2, avx512)"},
+       "KLASYFIKATOR_SCAN=fast\\x0a: no such way of scanning (known: reference, plain, sse2, avx2, "
+       "avx512)"},
   };
   for (const auto& c : cases) {
     const auto named = std::find_if(std::begin(kScanPathTargets), std::end(kScanPathTargets),
