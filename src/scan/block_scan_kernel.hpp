@@ -1,23 +1,14 @@
-// The scan of a stretch that every scan path shares: a path supplies the masks of 64 bytes (and
-// may supply a faster way to write the offsets of a mask's set bits), and this turns them into
-// numerals, a batch of up to 8 KiB at a time, in two passes:
-//   1. chunk by chunk: the masks, the '1' mask with its bits in the text's order, and the offsets
-//      of the edges where text begins or ends;
-//   2. numeral by numeral, two edges at a time, with no branch on the data but one that lists of
-//      numerals up to 64 digits take always the same way: its length from its edges; its last 64
-//      digits as the 64 bits of the '1' masks of its chunk and the one before that end where it
-//      ends; its value, the last 32 digits, as those cut to its length; its '0' bytes as its length
-//      less the '1's and the other bytes among them: the '1's of those last digits, when it has at
-//      most 64 bytes, all digits (longer ones, and those of a batch holding other bytes, count
-//      theirs in the masks); then the rules of countNumeral(). A path may give the same figures
-//      for several numerals at once, in lanes (NumeralLanes), which countNumeralLanes() counts
-//      together; lanes cut a numeral's digits from the 64 bits that begin where it begins, which
-//      takes one shift where those that end where it ends take two.
-// A numeral that goes on past its batch is carried into the next with its counts so far, so that
-// every numeral of a stretch takes this one route. Each including file gets its own copy, built
-// for its own processor features, so it uses no function of the standard library; the visits of
-// a batch's numerals are one function, which takes what they keep as a value and gives it back,
-// so that it can stay in registers there.
+// The scan of a stretch that every vector scan path shares. A path supplies the masks of 64
+// bytes (whitespace, digits, '1's) and may supply a faster way to list a mask's set bits; this
+// turns them into numerals a batch of up to 8 KiB at a time, in two passes:
+//   1. chunk by chunk: the masks, and the offsets of the edges where text begins or ends;
+//   2. numeral by numeral, two edges at a time: its length from its edges, its value from the
+//      '1' masks that end where it ends, its '0' bytes as its length less its '1's and other
+//      bytes; then the rules of countNumeral(), and its line copied into the outputs that keep
+//      it. A path with lanes (NumeralLanes) does this for several numerals at once.
+// A numeral that goes on past its batch is carried into the next with its counts so far. Each
+// including file gets its own copy, built for its own processor features, so it calls no
+// function of the standard library.
 #pragma once
 
 #include <cstddef>
