@@ -324,7 +324,9 @@ check_feature_instructions_confined() {
 check_32bit_objects_confined() {
   local objects=$1 file outside
   for file in $(find "$objects" -name '*.o*' ! -name '*.d' | sort); do
-    if [[ $(basename "$file") == block_scan_* && $(basename "$file") != block_scan.cpp.* ]]; then
+    # The files of the paths built with flags of their own; the reference path's is built as
+    # the rest of the program.
+    if [[ $(basename "$file") == block_scan_@(sse2|avx2|avx512).cpp.* ]]; then
       local public
       # (the PIC helpers that every 32-bit Linux object carries hold no such instruction)
       public=$(nm --defined-only --extern-only -C "$file" | awk '{ $1 = ""; $2 = ""; print substr($0, 3) }' |
