@@ -167,8 +167,6 @@ int Program::classifyAndReport(const CommandLine& command) {
         break;
     }
     return kSuccess;
-  } catch (const StrictRefusal& refusal) {
-    at_.errors << "klasyfikator: " << refusal.what() << '\n';
   } catch (const ListNotOpened& failure) {
     tellOfAListNotOpened(failure, command);
   } catch (const FolderNotWritable& failure) {

@@ -38,22 +38,19 @@ void refuseEarly(const Classification& so_far, const ListText& text, const RunSe
   }
   if (settings.strict && !so_far.first_other_bytes.empty()) {
     const OtherByte& first = so_far.first_other_bytes.front();
-    throw StrictRefusal(FileError(listName(settings.input),
-                                  filled(_("%s, which is not a binary digit; no file was changed"),
-                                         {otherByteReason(first, settings.letters)}),
-                                  placeSuffix(first.place)),
-                        so_far);
+    throw FileError(listName(settings.input),
+                    filled(_("%s, which is not a binary digit; no file was changed"),
+                           {otherByteReason(first, settings.letters)}),
+                    placeSuffix(first.place));
   }
 }
 
-// Throws StrictRefusal when `result`, the whole classification, holds fewer numerals than a
+// Throws FileError when `result`, the whole classification, holds fewer numerals than a
 // strict run over `settings.input` asked for.
 void requireAllAskedFor(const Classification& result, const RunSettings& settings) {
   if (settings.limit && result.tally.classified < *settings.limit) {
-    throw StrictRefusal(
-        FileError(listName(settings.input),
-                  filled(_("%s; no file was changed"), {shortListReason(result, *settings.limit)})),
-        result);
+    throw FileError(listName(settings.input), filled(_("%s; no file was changed"),
+                                                     {shortListReason(result, *settings.limit)}));
   }
 }
 

@@ -7,32 +7,19 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "classification/classifier.hpp"
 #include "platform/file_error.hpp"
 #include "platform/file_system.hpp"
 #include "run/run_settings.hpp"
 
-// A list that a strict run refuses; what() reads "FILE: reason" or "FILE:LINE:COLUMN: reason".
-class StrictRefusal : public FileError {
- public:
-  StrictRefusal(const FileError& error, Classification found)
-      : FileError(error), found_(std::move(found)) {}
-
-  // What the classification found, for the warnings that explain the refusal.
-  const Classification& found() const { return found_; }
-
- private:
-  Classification found_;
-};
-
 // Classifies the list that `settings` names and replaces, all together, "przez2.txt" (numerals of
 // even value), "przez8.txt" (numerals of value divisible by 8) and "maxmin.txt" (the positions of
 // the smallest and of the largest value) in the output folder; returns what it found. Throws
 // FileError when the list can't be read or holds no numeral, or when a result file can't be
-// written; StrictRefusal when `settings.strict` is set and the list holds a byte other than a
-// binary digit or fewer numerals than the limit; no result file is changed then (unless, after a
+// written, or when `settings.strict` is set and the list holds a byte other than a binary digit
+// (what() then reads "FILE:LINE:COLUMN: reason") or fewer numerals than the limit; no result
+// file is changed then (unless, after a
 // failure to put one in place, putting back those replaced before it failed too).
 // Notes and warnings of what it found and did in the output folder (killed runs' files, a wait
 // for the folder's lock) are told on `notices` (null: none). While it classifies, a long run
