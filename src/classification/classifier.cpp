@@ -43,7 +43,7 @@ DigitCounts digitCountsOf(std::string_view piece) {
 }
 
 // Notes in `result` the numerals of `stretch` that `finds` tells of, their places counted with
-// `path`.
+// `scan`.
 void noteFinds(Classification& result, const StretchFinds& finds, const Stretch& stretch,
                const BlockScan& scan) {
   const auto text = [&](const NoteworthyNumeral& numeral) {
@@ -88,7 +88,7 @@ std::size_t classifyInOneGo(const Stretch& stretch, const BlockScan& scan, std::
 // The figures of a numeral longer than a block, gathered piece by piece as it is read.
 class NumeralInPieces {
  public:
-  // Adds the `size` bytes of `stretch` from `start` on, counting places with `path`. Notes the
+  // Adds the `size` bytes of `stretch` from `start` on, counting places with `scan`. Notes the
   // numeral's first other byte in `result` as soon as it is met, where the list's first
   // kNotedOtherNumerals are noted, with as much of its character as this piece holds.
   void add(const Stretch& stretch, std::size_t start, std::size_t size, const BlockScan& scan,
@@ -218,14 +218,16 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start,
     return after;
   }
   if (kept.even_copies + kept.divisible_by_8_copies == 0) return after;
+  const auto write_where_kept = [&](std::string_view bytes) {
+    if (kept.even_copies == 1) przez2.write(bytes);
+    if (kept.divisible_by_8_copies == 1) przez8.write(bytes);
+  };
   list.rewindTo(offset, place);  // as it did before
   const Stretch again = walkPieces(
       list, list.next(0), 0, [&](const Stretch& piece_of, std::size_t from, std::size_t size) {
-        if (kept.even_copies == 1) przez2.write(piece_of.bytes.substr(from, size));
-        if (kept.divisible_by_8_copies == 1) przez8.write(piece_of.bytes.substr(from, size));
+        write_where_kept(piece_of.bytes.substr(from, size));
       });
-  if (kept.even_copies == 1) przez2.write(platform::kLineEnd);
-  if (kept.divisible_by_8_copies == 1) przez8.write(platform::kLineEnd);
+  write_where_kept(platform::kLineEnd);
   return again;
 }
 
