@@ -494,6 +494,21 @@ template <typename Chunks, typename Lanes>
   }
 }
 
+// Notes in `finds` the numeral `here`, which stands out as `standout` says.
+inline void noteFind(StretchFinds& finds, Standout standout, const NoteworthyNumeral& here) {
+  switch (standout) {
+    case Standout::kSmallest:
+      finds.smallest = here;
+      break;
+    case Standout::kLargest:
+      finds.largest = here;
+      break;
+    case Standout::kHoldsOtherBytes:
+      finds.holding_other_bytes[finds.holding_other_count++] = here;
+      break;
+  }
+}
+
 // Classifies the numerals of a stretch as walkNumerals() visits them, one at a time or in lanes:
 // a value, which each batch's visits take and give back.
 template <typename Chunks>
@@ -519,8 +534,8 @@ class StretchClassifier {
     copyLineTwice(text, length, line_end_, even_, divisible_by_8_);
     const KeptLine kept =
         countNumeral(counts_, length, zeros, other, value, [&](Standout standout) {
-          note(standout,
-               {true, counts_.classified, static_cast<std::size_t>(text - bytes_), length});
+          noteFind(*finds_, standout,
+                   {true, counts_.classified, static_cast<std::size_t>(text - bytes_), length});
           lane_extremes_ = laneExtremesOf<Chunks>(counts_);  // an extreme may have moved
         });
     // Kept or not without a branch: the tests are random on real lists.
@@ -550,20 +565,6 @@ class StretchClassifier {
   LineOutputs outputs() const { return {even_, divisible_by_8_}; }
 
  private:
-  void note(Standout standout, const NoteworthyNumeral& here) {
-    switch (standout) {
-      case Standout::kSmallest:
-        finds_->smallest = here;
-        break;
-      case Standout::kLargest:
-        finds_->largest = here;
-        break;
-      case Standout::kHoldsOtherBytes:
-        finds_->holding_other_bytes[finds_->holding_other_count++] = here;
-        break;
-    }
-  }
-
   const char* bytes_;
   StretchFinds* finds_;
   LineEnd line_end_;

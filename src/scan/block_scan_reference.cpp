@@ -25,21 +25,6 @@ char* writeLine(std::string_view numeral, std::string_view line_end, char* to) {
   return std::copy(line_end.begin(), line_end.end(), to);
 }
 
-// Notes in `finds` that the numeral `here` stands out as `standout` says.
-void note(StretchFinds& finds, Standout standout, const NoteworthyNumeral& here) {
-  switch (standout) {
-    case Standout::kSmallest:
-      finds.smallest = here;
-      break;
-    case Standout::kLargest:
-      finds.largest = here;
-      break;
-    case Standout::kHoldsOtherBytes:
-      finds.holding_other_bytes[finds.holding_other_count++] = here;
-      break;
-  }
-}
-
 // Classifies `stretch` numeral by numeral, as BlockScan::classifyStretch() promises.
 std::size_t classifyStretch(const StretchToClassify& stretch, Tally& tally, StretchFinds& finds,
                             LineOutputs& out) {
@@ -57,7 +42,7 @@ std::size_t classifyStretch(const StretchToClassify& stretch, Tally& tally, Stre
     const bool other = numeral.find_first_not_of("01") != std::string_view::npos;
     const NoteworthyNumeral here{true, tally.classified, at, numeral.size()};
     const KeptLine kept = countNumeral(tally, numeral.size(), zeros, other, naDziesietny(numeral),
-                                       [&](Standout standout) { note(finds, standout, here); });
+                                       [&](Standout standout) { noteFind(finds, standout, here); });
     if (kept.even_copies == 1) out.even = writeLine(numeral, stretch.line_end, out.even);
     if (kept.divisible_by_8_copies == 1) {
       out.divisible_by_8 = writeLine(numeral, stretch.line_end, out.divisible_by_8);
