@@ -72,6 +72,7 @@ TEST(InputFile, IsReadAgainWhereItIsAFileOfText) {
     ListText text(list);
     EXPECT_EQ(readAll(text), "0123456789");
     ASSERT_TRUE(text.rewindTo(3));
+    EXPECT_EQ(list.bytesRead(), 10u);  // as far as it went, not where it reads next
     EXPECT_EQ(readAll(text), "3456789");
     EXPECT_EQ(list.bytesRead(), 10u);
   }
