@@ -74,16 +74,23 @@ unsigned modeOf(const std::filesystem::path& path) {
   return status.st_mode & 07777;
 }
 
+// The umask is read for each result, as it may change while a program runs.
 TEST(ResultFile, GetsThePermissionsOfAPlainCreateWhenNew) {
-  ScratchFolder folder;
-  const mode_t old_mask = ::umask(027);
-  {
-    const platform::Folder open_folder(folder.path());
-    ResultSet set(open_folder, {"out.txt"}, false, nullptr);
-    set.place();
+  const struct {
+    mode_t mask;
+    unsigned mode;
+  } cases[] = {{027, 0640}, {077, 0600}, {002, 0664}};
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    const mode_t old_mask = ::umask(c.mask);
+    {
+      const platform::Folder open_folder(folder.path());
+      ResultSet set(open_folder, {"out.txt"}, false, nullptr);
+      set.place();
+    }
+    ::umask(old_mask);
+    EXPECT_EQ(modeOf(folder / "out.txt"), c.mode) << std::oct << c.mask;
   }
-  ::umask(old_mask);
-  EXPECT_EQ(modeOf(folder / "out.txt"), 0640u);
 }
 
 // Returns the mode and owner of the result that replaces "out.txt" when it is `old_mode`'s and
