@@ -19,8 +19,8 @@
 // FileError when the list can't be read or holds no numeral, or when a result file can't be
 // written, or when `settings.strict` is set and the list holds a byte other than a binary digit
 // (what() then reads "FILE:LINE:COLUMN: reason") or fewer numerals than the limit; no result
-// file is changed then (unless, after a
-// failure to put one in place, putting back those replaced before it failed too).
+// file is changed then (unless, after a failure to put one in place, putting back those replaced
+// before it failed too).
 // Notes and warnings of what it found and did in the output folder (killed runs' files, a wait
 // for the folder's lock) are told on `notices` (null: none). While it classifies, a long run
 // shows a ProgressLine on `progress_to` (null: none). Its files are opened, written and renamed by
