@@ -298,7 +298,7 @@ functions_with_feature_instructions() {
 }
 
 # The names of the functions that are a scan path's own code, run only once the path is chosen.
-readonly scan_path_functions='(Sse2Chunks|Avx2Chunks|Avx512Chunks)>|^(sse2|avx2|avx512)ScanFunctions\(\)$'
+readonly scan_path_functions='(Sse2Chunks|Avx2Chunks|Avx512Chunks)[,>]|^(sse2|avx2|avx512)ScanFunctions\(\)$'
 
 # Checks that in `program` (unstripped, linked statically) only the scan paths' own code uses
 # instructions of processor features, so that none runs before the check for its path. The C

@@ -71,7 +71,7 @@ std::size_t classifyInOneGo(const Stretch& stretch, const BlockScan& scan, std::
   StretchToClassify job{stretch.bytes.data(), stretch.bytes.size(), stretch.ends_list, most,
                         platform::kLineEnd};
   const std::size_t wanted = lineRoomFor(job.size);
-  LineOutputs out{przez2.space(wanted), przez8.space(wanted)};
+  LineOutputs out{{przez2.space(wanted), przez8.space(wanted)}};
   const std::size_t room = std::min(przez2.room(), przez8.room());
   if (room < wanted) {  // writers smaller than two blocks: as much of the stretch as fits
     job.size = stretchSizeFitting(room);
@@ -79,8 +79,8 @@ std::size_t classifyInOneGo(const Stretch& stretch, const BlockScan& scan, std::
   }
   StretchFinds finds;
   const std::size_t used = scan.classifyStretch(job, result.tally, finds, out);
-  przez2.commit(out.even);
-  przez8.commit(out.divisible_by_8);
+  przez2.commit(out.to[kEvenValues]);
+  przez8.commit(out.to[kValuesDivisibleBy8]);
   noteFinds(result, finds, stretch, scan);
   return used;
 }
@@ -213,14 +213,14 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start,
       });
   const KeptLine kept = numeral.countInto(result);
   if (!read_again) {
-    keepLineOrDrop(przez2, przez2_start, kept.even_copies == 1);
-    keepLineOrDrop(przez8, przez8_start, kept.divisible_by_8_copies == 1);
+    keepLineOrDrop(przez2, przez2_start, kept.copies[kEvenValues] == 1);
+    keepLineOrDrop(przez8, przez8_start, kept.copies[kValuesDivisibleBy8] == 1);
     return after;
   }
-  if (kept.even_copies + kept.divisible_by_8_copies == 0) return after;
+  if (kept.copies[kEvenValues] + kept.copies[kValuesDivisibleBy8] == 0) return after;
   const auto write_where_kept = [&](std::string_view bytes) {
-    if (kept.even_copies == 1) przez2.write(bytes);
-    if (kept.divisible_by_8_copies == 1) przez8.write(bytes);
+    if (kept.copies[kEvenValues] == 1) przez2.write(bytes);
+    if (kept.copies[kValuesDivisibleBy8] == 1) przez8.write(bytes);
   };
   list.rewindTo(offset, place);  // as it did before
   const Stretch again = walkPieces(

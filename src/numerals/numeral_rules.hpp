@@ -23,36 +23,36 @@ struct Tally {
 // How many numerals holding other bytes a classification notes: the list's first ones.
 inline constexpr std::size_t kNotedOtherNumerals = 10;
 
-// How many copies of a numeral's line go to each output, 1 or 0: a count rather than a flag, so
-// that the scan can keep a line or not without a branch.
-struct KeptLine {
-  std::size_t even_copies;            // to the numerals of even value
-  std::size_t divisible_by_8_copies;  // to those of a value divisible by 8
+// The results that keep numerals' lines, each the lines of the numerals it is for.
+enum LineResult : std::size_t {
+  kEvenValues,          // "przez2.txt": the numerals of even value
+  kValuesDivisibleBy8,  // "przez8.txt": those of a value divisible by 8
+  kLineResults          // how many there are
 };
 
-// The rules that tell a numeral's kind, each for one numeral or for lanes of numerals at once
-// (GCC vectors of 32-bit integers, where each gives a mask of the lanes it holds for): the value
-// is naDziesietny() of the numeral, and hasMoreZeros() is czyWiecej().
-template <typename Value>
-[[gnu::always_inline]] inline auto isEven(Value value) {
-  return (value & 1) == 0;
-}
-template <typename Value>
-[[gnu::always_inline]] inline auto isDivisibleBy8(Value value) {
-  return (value & 7) == 0;
+// How many copies of a numeral's line go to each result that keeps lines, 1 or 0: a count rather
+// than a flag, so that the scan can keep a line or not without a branch.
+struct KeptLine {
+  std::size_t copies[kLineResults];
+};
+
+// The rules that tell a numeral's kind: the value is naDziesietny() of the numeral, and
+// hasMoreZeros() is czyWiecej(). Counts of a numeral's bytes may be of 32 bits where it is shorter
+// than 2^31 bytes, and are then counted many at once.
+inline bool isEven(std::int32_t value) { return (value & 1) == 0; }
+inline bool isDivisibleBy8(std::int32_t value) { return (value & 7) == 0; }
+template <typename Count>
+inline bool hasMoreZeros(Count zeros, Count length) {
+  return zeros > length - zeros;  // more '0' bytes than others
 }
 template <typename Count>
-[[gnu::always_inline]] inline auto hasMoreZeros(Count zeros, Count length) {
-  return 2 * zeros > length;
-}
-template <typename Count>
-[[gnu::always_inline]] inline auto isLongerThan32(Count length) {
+inline bool isLongerThan32(Count length) {
   return length > 32;
 }
 
 // Returns where the line of a numeral of the value `value` (naDziesietny() of it) goes.
-[[gnu::always_inline]] inline KeptLine keptLine(std::int32_t value) {
-  return {isEven(value) ? 1u : 0u, isDivisibleBy8(value) ? 1u : 0u};
+inline KeptLine keptLine(std::int32_t value) {
+  return {{isEven(value) ? 1u : 0u, isDivisibleBy8(value) ? 1u : 0u}};
 }
 
 // The ways a numeral can stand out among those counted before it.
@@ -62,107 +62,88 @@ enum class Standout {
   kHoldsOtherBytes  // it is among the list's first kNotedOtherNumerals holding other bytes
 };
 
-// Counts into `tally` the numeral at position `tally.classified`: `length` bytes, `zeros` of them
-// '0', holding a byte other than '0' and '1' when `other_bytes`, of the value `value`
-// (naDziesietny() of it); calls `note(standout)` for each way it stands out, before the count
-// of numerals moves on. The one place where what makes a numeral even, divisible by 8, mostly
-// zeros (czyWiecej()), longer than 32 digits or an extreme is written, with keptLine(), which
-// it returns.
-template <typename Note>
-[[gnu::always_inline]] inline KeptLine countNumeral(Tally& tally, std::uint64_t length,
-                                                    std::uint64_t zeros, bool other_bytes,
-                                                    std::int32_t value, Note&& note) {
-  const KeptLine kept = keptLine(value);
-  tally.even += kept.even_copies;
-  tally.divisible_by_8 += kept.divisible_by_8_copies;
-  tally.more_zeros += hasMoreZeros(zeros, length) ? 1 : 0;
-  tally.longer_than_32 += isLongerThan32(length) ? 1 : 0;
-  if (value < tally.smallest) {
-    tally.smallest = value;
-    note(Standout::kSmallest);
+// The figures of numerals in list order, an array of each, with counts of bytes of the type
+// `Count`: as a scan finds them.
+template <typename Count>
+struct NumeralFigures {
+  std::size_t count;
+  const Count* length;
+  const Count* zeros;               // its '0' bytes
+  const std::int32_t* value;        // naDziesietny() of it
+  const std::uint32_t* with_other;  // the indices of those holding a byte other than '0' and '1'
+  std::size_t with_other_count;
+  // Where countNumerals() writes, for each result that keeps lines, how many copies of each
+  // numeral's line go there.
+  std::uint32_t* copies[kLineResults];
+};
+
+// Counts into `tally` the numerals `figures`, which come at positions `tally.classified` on; calls
+// `note(standout, i)` for numeral i of them where it stands out and would be the one noted had
+// they been counted one by one: the last to become the smallest, the last to become the largest,
+// and each among the list's first kNotedOtherNumerals holding other bytes; writes where each
+// one's line goes to `figures.copies`. The one place where what makes a numeral even, divisible by
+// 8, mostly zeros (czyWiecej()), longer than 32 digits or an extreme is written, with keptLine():
+// a loop over all of them that the compiler can vectorise, then the few that stand out.
+template <typename Count, typename Note>
+[[gnu::always_inline]] inline void countNumerals(Tally& tally, const NumeralFigures<Count>& figures,
+                                                 Note&& note) {
+  // Before the first numeral every value stands out; after it the extremes are values of 32 bits.
+  const bool none_yet = tally.classified == 0;
+  const std::int32_t smallest = none_yet ? INT32_MIN : static_cast<std::int32_t>(tally.smallest);
+  const std::int32_t largest = none_yet ? INT32_MIN : static_cast<std::int32_t>(tally.largest);
+  Count even = 0, divisible_by_8 = 0, more_zeros = 0, longer_than_32 = 0, beyond = none_yet;
+  for (std::size_t i = 0; i < figures.count; ++i) {
+    const std::int32_t value = figures.value[i];
+    const KeptLine kept = keptLine(value);
+    for (std::size_t result = 0; result < kLineResults; ++result) {
+      figures.copies[result][i] = static_cast<std::uint32_t>(kept.copies[result]);
+    }
+    even += kept.copies[kEvenValues];
+    divisible_by_8 += kept.copies[kValuesDivisibleBy8];
+    more_zeros += hasMoreZeros(figures.zeros[i], figures.length[i]) ? 1 : 0;
+    longer_than_32 += isLongerThan32(figures.length[i]) ? 1 : 0;
+    beyond += (value < smallest ? 1 : 0) + (value > largest ? 1 : 0);
   }
-  if (value > tally.largest) {
-    tally.largest = value;
-    note(Standout::kLargest);
+  tally.even += even;
+  tally.divisible_by_8 += divisible_by_8;
+  tally.more_zeros += more_zeros;
+  tally.longer_than_32 += longer_than_32;
+  for (std::size_t i = 0; beyond != 0 && i < figures.count; ++i) {  // rare once a list is under way
+    if (figures.value[i] < tally.smallest) {
+      tally.smallest = figures.value[i];
+      note(Standout::kSmallest, i);
+    }
+    if (figures.value[i] > tally.largest) {
+      tally.largest = figures.value[i];
+      note(Standout::kLargest, i);
+    }
   }
-  if (other_bytes) {
-    if (tally.holding_other_bytes < kNotedOtherNumerals) note(Standout::kHoldsOtherBytes);
+  for (std::size_t k = 0; k < figures.with_other_count; ++k) {
+    if (tally.holding_other_bytes < kNotedOtherNumerals) {
+      note(Standout::kHoldsOtherBytes, figures.with_other[k]);
+    }
     ++tally.holding_other_bytes;
   }
-  ++tally.classified;
-  return kept;
+  tally.classified += figures.count;
 }
 
-// How many numerals lanes of numerals of the type `Lanes` hold, a 32-bit integer each.
-template <typename Lanes>
-inline constexpr std::size_t kLaneCount = sizeof(Lanes) / sizeof(std::int32_t);
-
-// Where the lines of lanes of numerals go: a mask of the lanes for each output.
-template <typename Lanes>
-struct KeptLanes {
-  bool counted;  // false when the lanes were left for countNumeral()
-  Lanes even;
-  Lanes divisible_by_8;
-};
-
-// Counts of numerals in lanes kept lane by lane, each lane less one for each numeral of its own
-// that counts (its mask's -1 added), which addLaneCounts() sums into a Tally: so that counting
-// lanes needs no sum across them.
-template <typename Lanes>
-struct LaneCounts {
-  Lanes even{};
-  Lanes divisible_by_8{};
-  Lanes more_zeros{};
-  Lanes longer_than_32{};
-};
-
-// The extremes of a Tally in every lane, for lanes of numerals to be compared with: a value, kept
-// while they stay, rather than worked out from the Tally for each comparison.
-template <typename Lanes>
-struct ExtremeLanes {
-  Lanes smallest;
-  Lanes largest;
-};
-
-// Returns the extremes of `tally` in lanes. Before the first numeral they are the ends of the
-// 32-bit range the wrong way round, so that every value stands out as one or the other; after it
-// both are values of 32 bits.
-template <typename Lanes>
-inline ExtremeLanes<Lanes> extremeLanesOf(const Tally& tally) {
-  const bool none_yet = tally.classified == 0;
-  return {Lanes{} + (none_yet ? INT32_MAX : static_cast<std::int32_t>(tally.smallest)),
-          Lanes{} + (none_yet ? INT32_MIN : static_cast<std::int32_t>(tally.largest))};
-}
-
-// Counts into `tally` and `lane_counts` lanes of numerals at once (GCC vectors of 32-bit integers:
-// their lengths, '0' bytes and values, none holding other bytes), as countNumeral() would one by
-// one, unless one would stand out against `extremes` (extremeLanesOf() `tally`): then it counts
-// nothing and returns `counted` false. `any_set(mask)` tells whether any lane of a mask holds.
-template <typename Lanes, typename AnySet>
-[[gnu::always_inline]] inline KeptLanes<Lanes> countNumeralLanes(
-    Tally& tally, LaneCounts<Lanes>& lane_counts, const ExtremeLanes<Lanes>& extremes, Lanes length,
-    Lanes zeros, Lanes value, AnySet any_set) {
-  const Lanes smallest = value < extremes.smallest;
-  const Lanes largest = value > extremes.largest;
-  if (any_set(smallest | largest)) return {false, Lanes{}, Lanes{}};
-  const Lanes even = isEven(value);
-  const Lanes divisible_by_8 = isDivisibleBy8(value);
-  lane_counts.even += even;
-  lane_counts.divisible_by_8 += divisible_by_8;
-  lane_counts.more_zeros += hasMoreZeros(zeros, length);
-  lane_counts.longer_than_32 += isLongerThan32(length);
-  tally.classified += kLaneCount<Lanes>;
-  return {true, even, divisible_by_8};
-}
-
-// Adds the counts of `lane_counts` to `tally`.
-template <typename Lanes>
-inline void addLaneCounts(const LaneCounts<Lanes>& lane_counts, Tally& tally) {
-  for (std::size_t lane = 0; lane < kLaneCount<Lanes>; ++lane) {
-    // Each lane holds minus its count, which fits in 32 bits for any stretch.
-    tally.even += static_cast<std::uint32_t>(-lane_counts.even[lane]);
-    tally.divisible_by_8 += static_cast<std::uint32_t>(-lane_counts.divisible_by_8[lane]);
-    tally.more_zeros += static_cast<std::uint32_t>(-lane_counts.more_zeros[lane]);
-    tally.longer_than_32 += static_cast<std::uint32_t>(-lane_counts.longer_than_32[lane]);
+// Counts into `tally` the numeral at position `tally.classified`, of `length` bytes, `zeros` of
+// them '0', holding a byte other than '0' and '1' when `other_bytes`, of the value `value`, as
+// countNumerals() does; calls `note(standout)` for each way it stands out. Returns where its line
+// goes.
+template <typename Note>
+inline KeptLine countNumeral(Tally& tally, std::uint64_t length, std::uint64_t zeros,
+                             bool other_bytes, std::int32_t value, Note&& note) {
+  const std::uint32_t first = 0;
+  std::uint32_t copies[kLineResults];
+  NumeralFigures<std::uint64_t> figures{1, &length, &zeros, &value, &first, other_bytes ? 1u : 0u,
+                                        {}};
+  for (std::size_t result = 0; result < kLineResults; ++result) {
+    figures.copies[result] = &copies[result];
   }
+  countNumerals(tally, figures, [&](Standout standout, std::size_t) { note(standout); });
+  KeptLine kept;
+  for (std::size_t result = 0; result < kLineResults; ++result)
+    kept.copies[result] = copies[result];
+  return kept;
 }

@@ -38,11 +38,10 @@ struct StretchFinds {
   bool operator==(const StretchFinds&) const = default;
 };
 
-// Where the kept lines of a classification go next: room in two outputs, one for the numerals
-// of even value and one for those of a value divisible by 8.
+// Where the kept lines of a classification go next: room in an output for each result that keeps
+// lines, in the order of LineResult.
 struct LineOutputs {
-  char* even;
-  char* divisible_by_8;
+  char* to[kLineResults];
 };
 
 // The room a stretch of `size` bytes may take in each line output (its line ends, and the
@@ -56,7 +55,7 @@ inline std::size_t stretchSizeFitting(std::size_t room) { return (room - lineRoo
 // A stretch of numerals to classify in one go, and how.
 struct StretchToClassify {
   const char* bytes;
-  std::size_t size;           // less than 2^32
+  std::size_t size;           // less than 2^31
   bool ends_list;             // a numeral that runs to `size` ends there, rather than perhaps go on
   std::uint64_t most;         // how many numerals to classify at most
   std::string_view line_end;  // written after each kept line: one or two bytes
@@ -77,14 +76,13 @@ class BlockScan {
   // Returns how many of `bytes[0, size)` are line feeds.
   std::uint64_t countLineFeeds(const char* bytes, std::size_t size) const;
 
-  // Classifies the numerals of `stretch` in order into `tally`: writes each with an even value,
-  // and the line end, to `out.even`, and each with a value divisible by 8 to
-  // `out.divisible_by_8`, and moves them on past what they hold; each needs
-  // lineRoomFor(stretch.size) bytes of room. Notes in `finds`, which comes empty, where its
-  // numerals beat the extremes and where those stand of the list's first kNotedOtherNumerals
-  // holding other bytes. Requires the first byte to begin a numeral or be whitespace. Returns the
-  // end of the last numeral classified when it stopped at `stretch.most`, otherwise the start of
-  // the numeral left as it may go on, or else `stretch.size`.
+  // Classifies the numerals of `stretch` in order into `tally`: writes the line of each, and the
+  // line end, to the outputs of `out` that keptLine() names, and moves them on past what they
+  // hold; each needs lineRoomFor(stretch.size) bytes of room. Notes in `finds`, which comes empty,
+  // where its numerals beat the extremes and where those stand of the list's first
+  // kNotedOtherNumerals holding other bytes. Requires the first byte to begin a numeral or be
+  // whitespace. Returns the end of the last numeral classified when it stopped at `stretch.most`,
+  // otherwise the start of the numeral left as it may go on, or else `stretch.size`.
   std::size_t classifyStretch(const StretchToClassify& stretch, Tally& tally, StretchFinds& finds,
                               LineOutputs& out) const;
 

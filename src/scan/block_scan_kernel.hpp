@@ -1,12 +1,13 @@
-// The scan of a stretch that every vector scan path shares. A path supplies the masks of 64
-// bytes (whitespace, digits, '1's) and may supply a faster way to list a mask's set bits; this
-// turns them into numerals a batch of up to 8 KiB at a time, in two passes:
+// The first stage of the scan of a stretch, which every vector scan path shares: it finds the
+// numerals and their figures, and knows nothing of the rules or the results. A path supplies the
+// masks of 64 bytes (whitespace, digits, '1's) and may supply a faster way to list a mask's set
+// bits; this turns them into numerals a batch of up to 8 KiB at a time, in two passes:
 //   1. chunk by chunk: the masks, and the offsets of the edges where text begins or ends;
-//   2. numeral by numeral, two edges at a time: its length from its edges, its value from the
-//      '1' masks that end where it ends, its '0' bytes as its length less its '1's and other
-//      bytes; then the rules of countNumeral(), and its line copied into the outputs that keep
-//      it. A path with lanes (NumeralLanes) does this for several numerals at once.
-// A numeral that goes on past its batch is carried into the next with its counts so far. Each
+//   2. numeral by numeral, two edges at a time: where it starts, its length from its edges, its
+//      value from the '1' masks that end where it ends, its '0' bytes as its length less its '1's
+//      and other bytes. A path with lanes (NumeralLanes) does this for several numerals at once.
+// A numeral that goes on past its batch is carried into the next with its counts so far. What a
+// batch found goes to the second stage (classify_found.hpp), which applies the rules. Each
 // including file gets its own copy, built for its own processor features, so it calls no
 // function of the standard library.
 #pragma once
@@ -15,6 +16,7 @@
 #include <cstdint>
 
 #include "scan/block_scan.hpp"
+#include "scan/classify_found.hpp"
 
 // The functions of one scan path.
 struct ScanFunctions {
@@ -226,7 +228,7 @@ inline std::int32_t valueOf(std::uint64_t digits) {
 // The figures of as many numerals at once as a scan path's lanes hold (GCC vectors of 32-bit
 // integers), which it gives with a function
 //   NumeralLanes<Lanes> Chunks::numeralLanes(const Batch& batch, const std::uint16_t* edge)
-// for the numerals whose edges come from `edge` on, as the numeral by numeral walk works them
+// for the numerals whose edges come from `edge` on, as the numeral by numeral search works them
 // out: the '0' bytes and the value right only for numerals of at most 64 bytes. It tells whether
 // any lane of a mask holds with a function `bool Chunks::anySet(Lanes mask)`.
 template <typename Lanes>
@@ -243,61 +245,76 @@ constexpr bool kHasLanes = requires {
   typename Chunks::Lanes;
 };
 
-// The LaneCounts of the lanes of `Chunks`, if it has any.
-template <typename Chunks>
-auto laneCountsOf() {
-  if constexpr (kHasLanes<Chunks>) {
-    return LaneCounts<typename Chunks::Lanes>{};
-  } else {
-    return nullptr;
-  }
+// How many numerals the lanes of `Lanes` hold, a 32-bit integer each.
+template <typename Lanes>
+inline constexpr std::size_t kLaneCount = sizeof(Lanes) / sizeof(std::int32_t);
+
+// Puts in `found`, as its numeral `i`, the numeral of `length` bytes from `start` in the stretch.
+inline void putFound(FoundNumerals& found, std::size_t i, std::size_t start, std::size_t length,
+                     std::uint32_t zeros, std::uint32_t other, std::int32_t value) {
+  found.start[i] = static_cast<std::uint32_t>(start);
+  found.length[i] = static_cast<std::int32_t>(length);
+  found.zeros[i] = static_cast<std::int32_t>(zeros);
+  found.value[i] = value;
+  if (other != 0) found.with_other[found.with_other_count++] = static_cast<std::uint32_t>(i);
 }
 
-// The ExtremeLanes of `tally` in the lanes of `Chunks`, if it has any.
-template <typename Chunks>
-auto laneExtremesOf(const Tally& tally) {
-  if constexpr (kHasLanes<Chunks>) {
-    return extremeLanesOf<typename Chunks::Lanes>(tally);
-  } else {
-    return nullptr;
-  }
+// Adds to `found` the numeral of `length` bytes from `start` in the stretch.
+inline void addFound(FoundNumerals& found, std::size_t start, std::size_t length,
+                     std::uint32_t zeros, std::uint32_t other, std::int32_t value) {
+  putFound(found, found.count, start, length, zeros, other, value);
+  ++found.count;
 }
 
-// Visits the `count` numerals of `batch`, whose bytes are at `text`, whose edges come from `edge`
-// on, as walkNumerals() does, looking for other bytes only when `kAnyOther`, and handing
-// visitor.visitLanes() as many at once as `Chunks` has lanes for where it can; returns the
-// visitor. Out of line, taking and giving back the visitor as a value, so that what the visits
-// keep can stay in registers through the batch, where the walk around it needs many of its own.
-template <typename Chunks, bool kAnyOther, typename Visitor>
-[[gnu::noinline]] Visitor visitBatch(const Batch& batch, const char* text,
-                                     const std::uint16_t* edge, std::size_t count,
-                                     Visitor visitor) {
-  auto visit_one = [&](const std::uint16_t* edges) {
-    const std::size_t start = edges[0];
-    const std::size_t end = edges[1];
+// Adds to `found` the `count` numerals of `batch`, which begins at `from` in the stretch, whose
+// edges come from `edge` on, one by one, looking for other bytes only when `kAnyOther`.
+template <typename Chunks, bool kAnyOther>
+[[gnu::noinline]] void findOneByOne(const Batch& batch, std::size_t from, const std::uint16_t* edge,
+                                    std::size_t count, FoundNumerals& found) {
+  for (; count != 0; --count, edge += 2) {
+    const std::size_t start = edge[0];
+    const std::size_t end = edge[1];
     const std::size_t length = end - start;
     const std::uint64_t digits = lastDigits(onesEndingAt(batch, end), length);
     if (!kAnyOther && length <= 64) [[likely]] {  // all its digits, all '0' or '1'
-      visitor.visit(text + start, length, length - bitCount(digits), false, valueOf(digits));
+      addFound(found, from + start, length, static_cast<std::uint32_t>(length - bitCount(digits)),
+               0, valueOf(digits));
     } else {
       const ByteCounts counts = countsBetween<Chunks>(batch, start, end);
-      visitor.visit(text + start, length, counts.zeros, counts.other != 0, valueOf(digits));
+      addFound(found, from + start, length, counts.zeros, counts.other, valueOf(digits));
     }
-  };
+  }
+}
+
+// Adds to `found` the `count` numerals of `batch`, which begins at `from` in the stretch, whose
+// edges come from `edge` on, looking for other bytes only when `kAnyOther`, and as many at once as
+// `Chunks` has lanes for where it can.
+template <typename Chunks, bool kAnyOther>
+[[gnu::noinline]] void findInBatch(const Batch& batch, std::size_t from, const std::uint16_t* edge,
+                                   std::size_t count, FoundNumerals& found) {
   if constexpr (kHasLanes<Chunks> && !kAnyOther) {
-    constexpr std::size_t kLanes = kLaneCount<typename Chunks::Lanes>;
+    typedef typename Chunks::Lanes Lanes;
+    constexpr std::size_t kLanes = kLaneCount<Lanes>;
     // Walked to an end rather than counted down, to keep one count fewer through the loop.
     const std::uint16_t* const lanes_end = edge + 2 * (count - count % kLanes);
     count %= kLanes;
-    for (; edge != lanes_end; edge += 2 * kLanes) {
-      const auto lanes = Chunks::numeralLanes(batch, edge);
-      if (Chunks::anySet(lanes.length > 64) || !visitor.visitLanes(text, lanes)) [[unlikely]] {
-        for (std::size_t i = 0; i < kLanes; ++i) visit_one(edge + 2 * i);
+    std::size_t at = found.count;  // in a register through the loop
+    for (; edge != lanes_end; edge += 2 * kLanes, at += kLanes) {
+      const NumeralLanes<Lanes> lanes = Chunks::numeralLanes(batch, edge);
+      if (Chunks::anySet(lanes.length > 64)) [[unlikely]] {
+        found.count = at;  // which the numerals one by one take on by kLanes
+        findOneByOne<Chunks, false>(batch, from, edge, kLanes, found);
+        continue;
       }
+      const Lanes start = lanes.start + static_cast<std::int32_t>(from);
+      __builtin_memcpy(found.start + at, &start, sizeof start);
+      __builtin_memcpy(found.length + at, &lanes.length, sizeof start);
+      __builtin_memcpy(found.zeros + at, &lanes.zeros, sizeof start);
+      __builtin_memcpy(found.value + at, &lanes.value, sizeof start);
     }
+    found.count = at;
   }
-  for (; count != 0; --count, edge += 2) visit_one(edge);
-  return visitor;
+  findOneByOne<Chunks, kAnyOther>(batch, from, edge, count, found);
 }
 
 // Returns how many bytes at the start of bytes[0, size) are not whitespace.
@@ -321,19 +338,17 @@ struct OpenNumeral {
   std::uint32_t other = 0;
 };
 
-// Walks the numerals of bytes[0, size) in order, at most `most` (at least 1) of them, calling
-// visitor.visit(text, length, zeros, other, value) for each: its bytes [text, text + length), how
-// many are '0', whether any is neither '0' nor '1', and its value; or visitor.visitLanes(text,
-// lanes) for as many at once as the path has lanes for (kHasLanes), none holding other bytes, with
-// the bytes of the batch at `text`, which returns false, having done nothing, for them to be
-// visited one by one. The first byte begins a numeral or is whitespace. A numeral that runs to
-// `size` is visited only when `ends_at_size`. Returns the end of the numeral visited last when it
-// visited `most`, otherwise the start of the numeral left unvisited, or else `size`.
-template <typename Chunks, typename Visitor>
-[[gnu::always_inline]] inline std::size_t walkNumerals(const char* bytes, std::size_t size,
+// Finds the numerals of bytes[0, size) in order, at most `most` (at least 1) of them, a batch at a
+// time, and hands each batch's to `classifier.classify()`. The first byte begins a numeral or is
+// whitespace. A numeral that runs to `size` is found only when `ends_at_size`. Returns the end of
+// the numeral found last when it found `most`, otherwise the start of the numeral left unfound,
+// or else `size`.
+template <typename Chunks>
+[[gnu::always_inline]] inline std::size_t findNumerals(const char* bytes, std::size_t size,
                                                        bool ends_at_size, std::uint64_t most,
-                                                       Visitor& visitor) {
+                                                       FoundClassifier<Chunks>& classifier) {
   Batch batch;
+  FoundNumerals found;
   batch.ones[kBatchChunks] = 0;  // what entry 0 takes first: no digits before
   OpenNumeral numeral;
   std::size_t batch_size = 0;
@@ -341,6 +356,7 @@ template <typename Chunks, typename Visitor>
     batch_size = size - from < kBatchBytes ? size - from : kBatchBytes;
     batch.ones[0] = batch.ones[kBatchChunks];  // the last chunk before
     gatherBatch<Chunks>(bytes + from, batch_size, numeral.open, batch);
+    found.count = found.with_other_count = 0;
     const std::uint16_t* edge = batch.edges;
     const std::uint16_t* const edges_end = batch.edges + batch.edge_count;
     if (numeral.open) {
@@ -351,18 +367,32 @@ template <typename Chunks, typename Visitor>
       numeral.other += counts.other;
       if (!ends_here) continue;
       const std::size_t length = from + end - numeral.start;
-      visitor.visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
-                    valueOf(lastDigits(onesEndingAt(batch, end), length)));
+      addFound(found, numeral.start, length, numeral.zeros, numeral.other,
+               valueOf(lastDigits(onesEndingAt(batch, end), length)));
       numeral.open = false;
-      if (--most == 0) return from + end;
+      if (--most == 0) {
+        classifier.classify(found);
+        return from + end;
+      }
     }
     const auto pairs = static_cast<std::size_t>(edges_end - edge) / 2;
-    const std::size_t count = pairs < most ? pairs : static_cast<std::size_t>(most);
-    visitor = batch.any_other != 0
-                  ? visitBatch<Chunks, true>(batch, bytes + from, edge, count, visitor)
-                  : visitBatch<Chunks, false>(batch, bytes + from, edge, count, visitor);
-    edge += 2 * count;
+    std::size_t count = pairs < most ? pairs : static_cast<std::size_t>(most);
     most -= count;
+    // As many at a time as `found` has room for, so that it stays small; and the numeral carried
+    // into the batch, which it may hold, though the batch begins no other.
+    do {
+      const std::size_t room = FoundNumerals::kRoom - found.count;
+      const std::size_t now = count < room ? count : room;
+      if (batch.any_other != 0) {
+        findInBatch<Chunks, true>(batch, from, edge, now, found);
+      } else {
+        findInBatch<Chunks, false>(batch, from, edge, now, found);
+      }
+      classifier.classify(found);
+      found.count = found.with_other_count = 0;
+      edge += 2 * now;
+      count -= now;
+    } while (count != 0);
     if (most == 0) return from + edge[-1];
     if (edge != edges_end) {  // a numeral begins and runs to the batch's end
       const std::size_t start = *edge;
@@ -373,50 +403,11 @@ template <typename Chunks, typename Visitor>
   if (!numeral.open) return size;
   if (!ends_at_size) return numeral.start;
   const std::size_t length = size - numeral.start;
-  visitor.visit(bytes + numeral.start, length, numeral.zeros, numeral.other != 0,
-                valueOf(lastDigits(onesEndingAt(batch, batch_size), length)));
+  found.count = found.with_other_count = 0;
+  addFound(found, numeral.start, length, numeral.zeros, numeral.other,
+           valueOf(lastDigits(onesEndingAt(batch, batch_size), length)));
+  classifier.classify(found);
   return size;
-}
-
-// A line is copied 64 bytes a step, in moves as wide as the processor's registers, so that what is
-// read stays in registers between its read and its two writes. One step takes every line of up
-// to 64 bytes, so that the branch on whether a line needs another, which a real list's random
-// lengths would often mispredict, is rarely taken.
-#if defined(__AVX__)
-typedef char LineMove __attribute__((vector_size(32)));
-#else
-typedef char LineMove __attribute__((vector_size(16)));
-#endif
-constexpr std::size_t kLineStep = 64;
-
-// The two bytes written after a line, in the order they are written: a value, which the compiler
-// can keep in a register while lines are written, where it would read an array again after each.
-typedef std::uint16_t LineEnd;
-
-// Copies kLineStep bytes from `from` to both `to`s.
-inline void moveLineStep(const char* from, char* to_1, char* to_2) {
-  for (std::size_t move = 0; move < kLineStep; move += sizeof(LineMove)) {
-    LineMove bytes;
-    __builtin_memcpy(&bytes, from + move, sizeof bytes);
-    __builtin_memcpy(to_1 + move, &bytes, sizeof bytes);
-    __builtin_memcpy(to_2 + move, &bytes, sizeof bytes);
-  }
-}
-
-// Copies the line of `length` bytes at `text`, and the two bytes `line_end` after it, to both
-// `to`s, kLineStep bytes at a time: it reads and writes up to kLineStep - 1 bytes past the line.
-inline void copyLineTwice(const char* text, std::size_t length, LineEnd line_end, char* to_1,
-                          char* to_2) {
-  moveLineStep(text, to_1, to_2);
-  if (length > kLineStep) [[unlikely]] {  // most lines take one step
-    std::size_t at = kLineStep;
-    do {
-      moveLineStep(text + at, to_1 + at, to_2 + at);
-      at += kLineStep;
-    } while (at < length);
-  }
-  __builtin_memcpy(to_1 + length, &line_end, 2);
-  __builtin_memcpy(to_2 + length, &line_end, 2);
 }
 
 // Bytes compared at once when counting line feeds: as many as the registers hold.
@@ -450,139 +441,12 @@ inline std::uint64_t countLineFeedsWith(const char* bytes, std::size_t size) {
   return count;
 }
 
-// How the figures of lanes of `kBytes` bytes are read out one by one: lane i's as element
-// kFirst + kStride * i of the lanes taken as Elements. In four lanes that is the low 16 bits of
-// each, which SSE2 takes out of a register in one instruction (a 32-bit lane takes two); in
-// eight (AVX2), the 32-bit lanes themselves.
-template <std::size_t kBytes>
-struct LaneFigures;
-template <>
-struct LaneFigures<32> {
-  typedef std::uint32_t Elements __attribute__((vector_size(32)));
-  static constexpr std::size_t kFirst = 0, kStride = 1;
-};
-template <>
-struct LaneFigures<16> {
-  typedef std::uint16_t Elements __attribute__((vector_size(16)));
-  static constexpr std::size_t kFirst = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 0 : 1;
-  static constexpr std::size_t kStride = 2;
-};
-
-// Copies the lines of the numerals of `lanes`, whose bytes are at `text`, each with `line_end`
-// (of `line_end_size` bytes) to the outputs `kept` gives it, moving them on.
-template <typename Chunks, typename Lanes>
-[[gnu::always_inline]] inline void copyLinesOfLanes(const char* text,
-                                                    const NumeralLanes<Lanes>& lanes,
-                                                    const KeptLanes<Lanes>& kept, LineEnd line_end,
-                                                    std::size_t line_end_size, char*& even,
-                                                    char*& divisible_by_8) {
-  constexpr std::size_t kLanes = kLaneCount<Lanes>;
-  // Each figure read out is below 2^16, as a batch is.
-  typedef LaneFigures<sizeof(Lanes)> Figures;
-  typedef typename Figures::Elements Elements;
-  const Lanes steps = lanes.length + static_cast<std::int32_t>(line_end_size);
-  const Elements starts = Elements(lanes.start), lengths = Elements(lanes.length);
-  const Elements even_steps = Elements(steps & kept.even);
-  const Elements divisible_by_8_steps = Elements(steps & kept.divisible_by_8);
-#pragma GCC unroll 16
-  for (std::size_t i = Figures::kFirst; i < Figures::kStride * kLanes; i += Figures::kStride) {
-    const std::size_t length = lengths[i];
-    if (length > kLineStep) __builtin_unreachable();  // lanes hold none longer
-    copyLineTwice(text + starts[i], length, line_end, even, divisible_by_8);
-    even += even_steps[i];
-    divisible_by_8 += divisible_by_8_steps[i];
-  }
-}
-
-// Notes in `finds` the numeral `here`, which stands out as `standout` says.
-inline void noteFind(StretchFinds& finds, Standout standout, const NoteworthyNumeral& here) {
-  switch (standout) {
-    case Standout::kSmallest:
-      finds.smallest = here;
-      break;
-    case Standout::kLargest:
-      finds.largest = here;
-      break;
-    case Standout::kHoldsOtherBytes:
-      finds.holding_other_bytes[finds.holding_other_count++] = here;
-      break;
-  }
-}
-
-// Classifies the numerals of a stretch as walkNumerals() visits them, one at a time or in lanes:
-// a value, which each batch's visits take and give back.
-template <typename Chunks>
-class StretchClassifier {
- public:
-  // Starts from `tally`, writing lines to `out`; notes in `finds`, which must outlive it.
-  StretchClassifier(const StretchToClassify& stretch, const Tally& tally, StretchFinds& finds,
-                    const LineOutputs& out)
-      : bytes_(stretch.bytes),
-        finds_(&finds),
-        line_end_size_(stretch.line_end.size()),
-        counts_(tally),
-        lane_extremes_(laneExtremesOf<Chunks>(tally)),
-        even_(out.even),
-        divisible_by_8_(out.divisible_by_8) {
-    // A line end of one byte is written twice, the second time where the next line begins.
-    const char line_end_bytes[2] = {stretch.line_end.front(), stretch.line_end.back()};
-    __builtin_memcpy(&line_end_, line_end_bytes, 2);
-  }
-
-  void visit(const char* text, std::size_t length, std::size_t zeros, bool other,
-             std::int32_t value) {
-    copyLineTwice(text, length, line_end_, even_, divisible_by_8_);
-    const KeptLine kept =
-        countNumeral(counts_, length, zeros, other, value, [&](Standout standout) {
-          noteFind(*finds_, standout,
-                   {true, counts_.classified, static_cast<std::size_t>(text - bytes_), length});
-          lane_extremes_ = laneExtremesOf<Chunks>(counts_);  // an extreme may have moved
-        });
-    // Kept or not without a branch: the tests are random on real lists.
-    even_ += (length + line_end_size_) * kept.even_copies;
-    divisible_by_8_ += (length + line_end_size_) * kept.divisible_by_8_copies;
-  }
-
-  // Counts the numerals of `lanes` at once and copies their lines, unless one would stand out:
-  // then does nothing and returns false, for them to be visited one by one.
-  template <typename Lanes>
-  bool visitLanes(const char* text, const NumeralLanes<Lanes>& lanes) {
-    const KeptLanes<Lanes> kept =
-        countNumeralLanes(counts_, lane_counts_, lane_extremes_, lanes.length, lanes.zeros,
-                          lanes.value, Chunks::anySet);
-    if (!kept.counted) return false;
-    copyLinesOfLanes<Chunks>(text, lanes, kept, line_end_, line_end_size_, even_, divisible_by_8_);
-    return true;
-  }
-
-  // The figures counted so far.
-  Tally tally() const {
-    Tally counts = counts_;
-    if constexpr (kHasLanes<Chunks>) addLaneCounts(lane_counts_, counts);
-    return counts;
-  }
-
-  LineOutputs outputs() const { return {even_, divisible_by_8_}; }
-
- private:
-  const char* bytes_;
-  StretchFinds* finds_;
-  LineEnd line_end_;
-  std::size_t line_end_size_;
-  Tally counts_;
-  decltype(laneCountsOf<Chunks>()) lane_counts_{};
-  // Those of counts_, or looser, which can only send lanes one by one.
-  decltype(laneExtremesOf<Chunks>(Tally{})) lane_extremes_;
-  char* even_;
-  char* divisible_by_8_;
-};
-
 template <typename Chunks>
 inline std::size_t classifyStretchWith(const StretchToClassify& stretch, Tally& tally,
                                        StretchFinds& finds, LineOutputs& out) {
   if (stretch.most == 0) return 0;
-  StretchClassifier<Chunks> classifier(stretch, tally, finds, out);
-  const std::size_t stopped = walkNumerals<Chunks>(stretch.bytes, stretch.size, stretch.ends_list,
+  FoundClassifier<Chunks> classifier(stretch, tally, finds, out);
+  const std::size_t stopped = findNumerals<Chunks>(stretch.bytes, stretch.size, stretch.ends_list,
                                                    stretch.most, classifier);
   tally = classifier.tally();
   out = classifier.outputs();

@@ -43,9 +43,10 @@ std::size_t classifyStretch(const StretchToClassify& stretch, Tally& tally, Stre
     const NoteworthyNumeral here{true, tally.classified, at, numeral.size()};
     const KeptLine kept = countNumeral(tally, numeral.size(), zeros, other, naDziesietny(numeral),
                                        [&](Standout standout) { noteFind(finds, standout, here); });
-    if (kept.even_copies == 1) out.even = writeLine(numeral, stretch.line_end, out.even);
-    if (kept.divisible_by_8_copies == 1) {
-      out.divisible_by_8 = writeLine(numeral, stretch.line_end, out.divisible_by_8);
+    for (std::size_t result = 0; result < kLineResults; ++result) {
+      if (kept.copies[result] == 1) {
+        out.to[result] = writeLine(numeral, stretch.line_end, out.to[result]);
+      }
     }
     at += numeral.size();
     --most;

@@ -110,15 +110,16 @@ StretchOutcome classifiedStretch(ScanPath path, const std::string& block,
   const std::string padded = block + std::string(kBlockPadding, '1');
   std::string even_lines(lineRoomFor(block.size()), '\0');
   std::string divisible_by_8_lines(lineRoomFor(block.size()), '\0');
-  LineOutputs out{even_lines.data(), divisible_by_8_lines.data()};
+  LineOutputs out{{even_lines.data(), divisible_by_8_lines.data()}};
   StretchOutcome outcome;
   outcome.tally = setup.before;
   outcome.stopped = BlockScan(path).classifyStretch(
       {padded.data(), block.size(), setup.ends_list, setup.most, setup.line_end}, outcome.tally,
       outcome.finds, out);
-  outcome.even_lines = even_lines.substr(0, static_cast<std::size_t>(out.even - even_lines.data()));
+  outcome.even_lines =
+      even_lines.substr(0, static_cast<std::size_t>(out.to[kEvenValues] - even_lines.data()));
   outcome.divisible_by_8_lines = divisible_by_8_lines.substr(
-      0, static_cast<std::size_t>(out.divisible_by_8 - divisible_by_8_lines.data()));
+      0, static_cast<std::size_t>(out.to[kValuesDivisibleBy8] - divisible_by_8_lines.data()));
   return outcome;
 }
 
