@@ -13,6 +13,7 @@
 #include "run/command_line.hpp"
 #include "run/report.hpp"
 #include "run/run.hpp"
+#include "scan/block_scan.hpp"
 #include "scan/scan_paths.hpp"
 #include "text/translation.hpp"
 
@@ -145,9 +146,9 @@ int Program::classifyAndReport(const CommandLine& command) {
   const std::string list = listName(settings.input);
   try {
     settings.letters = at_.letters;
-    settings.scan_path =
+    settings.scan = BlockScan(
         chooseScanPath(at_.scan_asked ? std::optional<std::string>(at_.scan_asked) : std::nullopt,
-                       featuresOfThisProcessor());
+                       featuresOfThisProcessor()));
     const Classification result =
         runClassification(settings, settings.quiet ? nullptr : &at_.errors,
                           at_.errors_to_terminal && !settings.quiet ? &at_.errors : nullptr,

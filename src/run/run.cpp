@@ -10,9 +10,8 @@
 #include "classification/list_text.hpp"
 #include "platform/platform.hpp"
 #include "results/result_set.hpp"
+#include "run/list_checks.hpp"
 #include "run/progress_line.hpp"
-#include "run/report.hpp"
-#include "text/translation.hpp"
 
 namespace {
 
@@ -26,69 +25,35 @@ std::string maxminText(const Classification& result) {
          std::to_string(result.largest.position);
 }
 
-// Stops the run as soon as the classification so far, `so_far`, shows that it must fail: a list
-// `text` that looks like UTF-16 without a mark, or for a strict run a byte other than a binary
-// digit.
-void refuseEarly(const Classification& so_far, const ListText& text, const RunSettings& settings) {
-  if (text.looksLikeUtf16WithoutMark()) {
-    throw FileError(listName(settings.input),
-                    _("every other byte of the list is NUL, as in UTF-16 saved without a "
-                      "byte-order mark, whose text this program can't read; no file was changed: "
-                      "save the list as UTF-8, or as UTF-16 with the mark (Notepad: \"Unicode\")"));
-  }
-  if (settings.strict && !so_far.first_other_bytes.empty()) {
-    const OtherByte& first = so_far.first_other_bytes.front();
-    throw FileError(listName(settings.input),
-                    filled(_("%s, which is not a binary digit; no file was changed"),
-                           {otherByteReason(first, settings.letters)}),
-                    placeSuffix(first.place));
-  }
-}
-
-// Throws FileError when `result`, the whole classification, holds fewer numerals than a
-// strict run over `settings.input` asked for.
-void requireAllAskedFor(const Classification& result, const RunSettings& settings) {
-  if (settings.limit && result.tally.classified < *settings.limit) {
-    throw FileError(listName(settings.input), filled(_("%s; no file was changed"),
-                                                     {shortListReason(result, *settings.limit)}));
-  }
-}
-
 }  // namespace
 
 Classification runClassification(const RunSettings& settings, std::ostream* notices,
                                  std::ostream* progress_to, platform::FileSystem& files) {
   // Every result is made and put in place in this folder, even should it be renamed meanwhile.
   const platform::Folder folder(settings.output_folder, files);
+  ListChecks checks(settings);
   // Cleans up after killed runs first, even should this one fail on its list.
   recoverFolder(folder, kResultNames, notices);
   InputFile list(settings.input, files);
   ResultSet results(folder, kResultNames, settings.sync, notices);
 
   ListText text(list);  // a UTF-16 list as the UTF-8 text it holds
-  ListReader reader(text, ListReader::kDefaultBlockSize, BlockScan(settings.scan_path));
+  ListReader reader(text, ListReader::kDefaultBlockSize, settings.scan);
   BufferedWriter przez2(results.file(kPrzez2));
   BufferedWriter przez8(results.file(kPrzez8));
   Classification result;
   {
     ProgressLine progress(progress_to, list.knownSize());
-    std::size_t told = 0;  // of the numerals holding other bytes, those told of so far
     result = classify(reader, przez2, przez8, settings.limit, [&](const Classification& so_far) {
-      refuseEarly(so_far, text, settings);
-      if (notices != nullptr && told < so_far.first_other_bytes.size()) {
+      const std::vector<std::string> warnings = checks.afterStretch(so_far, text);
+      if (notices != nullptr && !warnings.empty()) {
         progress.makeWay();  // each told as soon as it is met
-        for (; told < so_far.first_other_bytes.size(); ++told) {
-          *notices << "klasyfikator: "
-                   << otherByteNotice(so_far.first_other_bytes[told], listName(settings.input),
-                                      settings.letters)
-                   << '\n';
-        }
+        for (const std::string& warning : warnings) *notices << "klasyfikator: " << warning << '\n';
       }
       progress.update(list.bytesRead(), so_far.tally.classified);
     });
   }  // the line is gone before any message
-  if (result.tally.classified == 0) throw FileError(list.name(), _("no numerals in the list"));
-  if (settings.strict) requireAllAskedFor(result, settings);
+  checks.atEnd(result);
   przez2.finish();
   przez8.finish();
   results.file(kMaxmin).write(maxminText(result));

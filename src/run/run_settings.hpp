@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/scan_paths.hpp"
+#include "scan/block_scan.hpp"
 #include "text/display_text.hpp"
 
 // The list that a run reads when none is named, written as the platform writes paths.
@@ -26,8 +26,8 @@ struct RunSettings {
   bool strict = false;  // a byte other than a binary digit, or a short list, is an error
   bool sync = false;    // the results reach the disk before the run ends
   bool quiet = false;   // no warnings or notes on stderr; errors still show
-  ScanPath scan_path = ScanPath::kPlain;  // one of scanPathsOfThisProcessor()
-  Letters letters = Letters::kEscaped;    // how its messages show the list's bytes
+  BlockScan scan;       // chosen once for the run: the plain path by default
+  Letters letters = Letters::kEscaped;  // how its messages show the list's bytes
 
   bool operator==(const RunSettings&) const = default;
 };

@@ -70,6 +70,8 @@ class BlockScan {
   // Scans as `path` does, which must be one of scanPathsOfThisProcessor().
   explicit BlockScan(ScanPath path = ScanPath::kPlain);
 
+  bool operator==(const BlockScan&) const = default;  // the same path
+
   // Returns how many bytes at the start of `bytes[0, size)` are not whitespace.
   std::size_t leadingTextLength(const char* bytes, std::size_t size) const;
 
