@@ -24,20 +24,7 @@ floor=$(realpath "$build/bench/read_write_floor")
 work=$(mktemp -d "${TMPDIR:-/tmp}/klasyfikator-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
-TIMEFORMAT='%3R %3U %3S'
-
-# Prints the median of the numbers on standard input.
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# Prints "wall cpu" in seconds for one run of the command given.
-timed() {
-  local figures
-  figures=$({ time "$@" >/dev/null 2>&1; } 2>&1)
-  awk '{ printf "%s %.3f\n", $1, $2 + $3 }' <<<"$figures"
-}
-
-# Prints the peak resident memory in MiB of the command given.
-peak_mib() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'; }
+source "$(dirname "$0")/timing.sh"
 
 # compare NAME LIST ARGUMENTS...: times the program on LIST against the three others.
 compare() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The bash completion offers whole names, spaces and all: after -o the folders, after -i and as
-# the list the files. Usage: completion_test.sh COMPLETION_SCRIPT
+# The bash completion offers whole names, spaces and all: after -o and --check the folders, after
+# -i and as the list the files. Usage: completion_test.sh COMPLETION_SCRIPT
 set -euo pipefail
 source "$1"
 cd "$(mktemp -d)"
@@ -24,6 +24,8 @@ expect() {
 
 expect "-o mo" $'moje listy\nmoje wyniki' "$(offers -o mo)"
 expect "--output-dir=moje\\ l" 'moje listy' "$(offers --output-dir = 'moje l')"
+expect "--check=moje\\ w" 'moje wyniki' "$(offers --check = 'moje w')"
+expect "--che" '--check=' "$(offers --che)"
 expect "-i moja" 'moja lista.txt' "$(offers -i moja)"
 expect "a list as an operand" 'moja lista.txt' "$(offers -s moja)"
 expect "--su" '--summary' "$(offers --su)"

@@ -98,6 +98,11 @@ class FaultyFileSystem final : public platform::FileSystemWrapper {
                                             const std::filesystem::path& name) override {
     return failed(FileCall::kOpen) ? -1 : FileSystemWrapper::openWithoutFollowing(folder, name);
   }
+  platform::Descriptor openSharedWithoutFollowing(const platform::Folder& folder,
+                                                  const std::filesystem::path& name) override {
+    return failed(FileCall::kOpen) ? -1
+                                   : FileSystemWrapper::openSharedWithoutFollowing(folder, name);
+  }
   bool holdUnlessHeld(platform::Descriptor file) override {
     return !failed(FileCall::kHold) && FileSystemWrapper::holdUnlessHeld(file);
   }

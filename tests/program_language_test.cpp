@@ -2,6 +2,8 @@
 // and checks that each says the same in its own words, with the same figures.
 #include <gtest/gtest.h>
 
+#include <bitset>
+
 #include <clocale>
 #include <regex>
 #include <string>
@@ -14,6 +16,7 @@ namespace {
 
 using testing_support::EnvironmentSetting;
 using testing_support::Invocation;
+using testing_support::readFile;
 using testing_support::runProgram;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
@@ -60,8 +63,8 @@ TEST_F(ProgramLanguage, SpeaksPolishWhereTheLocaleIsPolishAndEnglishElsewhere) {
     std::string english;  // the start of its messages, or of its output when it has none
     std::string polish;
   } cases[] = {
-      {"--help", 0, "Usage: klasyfikator [OPTION]... [LIST]\nClassify a list of binary numerals",
-       "Użycie: klasyfikator [OPCJA]... [LISTA]\nKlasyfikuje listę liczb dwójkowych"},
+      {"--help", 0, "Usage: klasyfikator [OPTION]... [LIST]\n  or:  klasyfikator --check=DIR...",
+       "Użycie: klasyfikator [OPCJA]... [LISTA]\n  albo: klasyfikator --check=FOLDER..."},
       {"--version", 0, "klasyfikator " KLASYFIKATOR_VERSION "\nCopyright (C) 2026 the",
        "klasyfikator " KLASYFIKATOR_VERSION "\nCopyright (C) 2026 twórcy"},
       {"--sumary", 2,
@@ -88,6 +91,41 @@ TEST_F(ProgramLanguage, SpeaksPolishWhereTheLocaleIsPolishAndEnglishElsewhere) {
     EXPECT_EQ(said(english).substr(0, c.english.size()), c.english) << c.arguments;
     EXPECT_EQ(said(polish).substr(0, c.polish.size()), c.polish) << c.arguments;
   }
+}
+
+// A check's report in both languages, its counts in the forms each gives them.
+TEST_F(ProgramLanguage, TellsACheckInBothLanguages) {
+  ScratchFolder folder;
+  std::string list;
+  for (int i = 1; i <= 20; ++i) list += std::bitset<6>(2 * i).to_string() + "\n";
+  writeFile(folder / "lista.txt", list);
+  std::filesystem::create_directory(folder / "a");
+  ASSERT_EQ(runProgram(folder, "-o a lista.txt").status, 0);
+  const std::string line_end(platform::kLineEnd);
+  const std::size_t line = 6 + line_end.size();
+  std::string przez2 = readFile(folder / "a" / "przez2.txt");
+  przez2.erase(2 * line, 5 * line);  // its lines 3 to 7
+  writeFile(folder / "a" / "przez2.txt", przez2);
+  std::string przez8;
+  for (const char* numeral : {"001001", "010000", "011000", "100000", "101000"}) {
+    przez8 += numeral + line_end;
+  }
+  writeFile(folder / "a" / "przez8.txt", przez8);
+  writeFile(folder / "a" / "maxmin.txt", "0" + line_end + "19" + line_end + "7" + line_end + "8");
+  const std::string english =
+      "a:\n"
+      "  przez2.txt: line 3: expected 000110, which is missing (5 lines missing)\n"
+      "  przez8.txt: line 1: expected 001000, found 001001 (1 line changed)\n"
+      "  maxmin.txt: line 3: an extra line, 7 (2 extra lines)\n"
+      "Folders that agree: 0 of 1\n";
+  const std::string polish =
+      "a:\n"
+      "  przez2.txt: wiersz 3: brakuje 000110 (5 brakujących wierszy)\n"
+      "  przez8.txt: wiersz 1: powinno być 001000, jest 001001 (1 zmieniony wiersz)\n"
+      "  maxmin.txt: wiersz 3: zbędny wiersz 7 (2 zbędne wiersze)\n"
+      "Zgodne foldery: 0 z 1\n";
+  EXPECT_EQ(runIn(kEnglish, folder, "--check=a lista.txt").out, english);
+  EXPECT_EQ(runIn(kPolish, folder, "--check=a lista.txt").out, polish);
 }
 
 // Returns the figures of `text`, in order: the numbers that end a line or come before ": ", as

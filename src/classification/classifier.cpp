@@ -257,6 +257,11 @@ NumeralExcerpt NumeralExcerpt::of(std::string_view numeral) {
   return excerpt;
 }
 
+std::string maxminText(const Classification& result, std::string_view line_end) {
+  return std::to_string(result.smallest.position) + std::string(line_end) +
+         std::to_string(result.largest.position);
+}
+
 Classification classify(ListReader& list, BufferedWriter& przez2, BufferedWriter& przez8,
                         std::optional<std::uint64_t> limit,
                         const std::function<void(const Classification&)>& after_stretch) {

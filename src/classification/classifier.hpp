@@ -61,6 +61,15 @@ struct Classification {
   bool operator==(const Classification&) const = default;
 };
 
+// The result files, in this order: the numerals of even value, those of a value divisible by 8,
+// and the positions of the extremes.
+inline constexpr const char* kResultFileNames[] = {"przez2.txt", "przez8.txt", "maxmin.txt"};
+enum ResultIndex : std::size_t { kPrzez2, kPrzez8, kMaxmin };
+
+// Returns what "maxmin.txt" holds for `result`: the smallest's position, `line_end` and the
+// largest's.
+std::string maxminText(const Classification& result, std::string_view line_end);
+
 // Classifies the first `limit` numerals of `list` (all of them when it holds fewer, or when
 // `limit` is absent), scanning as the list's reader does (ListReader::scan()): writes each
 // numeral with an even value as a line to `przez2` and

@@ -27,6 +27,12 @@ class ListText final : public ByteSource {
   // in no other. False until the first read().
   bool looksLikeUtf16WithoutMark() const { return looks_like_utf16_; }
 
+  // Returns whether the list, read from its start, is UTF-16 with a byte-order mark. False until
+  // the first read().
+  bool isUtf16() const {
+    return encoding_ == Encoding::kUtf16LittleEndian || encoding_ == Encoding::kUtf16BigEndian;
+  }
+
  private:
   enum class Encoding { kUnknown, kAsItIs, kUtf16LittleEndian, kUtf16BigEndian };
 

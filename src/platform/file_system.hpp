@@ -105,6 +105,12 @@ class FileSystem {
   virtual Descriptor openWithoutFollowing(const Folder& folder,
                                           const std::filesystem::path& name) = 0;
 
+  // Opens the file `name` in `folder` for reading as openWithoutFollowing() does, but shared with
+  // every other reader and writer, on Windows too: a program that holds the file open doesn't
+  // stop it, nor does it stop another. Returns -1 on failure.
+  virtual Descriptor openSharedWithoutFollowing(const Folder& folder,
+                                                const std::filesystem::path& name) = 0;
+
   // Holds `file`, open for reading, as createHeld() does, unless another holds it; returns false,
   // with errno EBUSY, when another holds it (or may: when the file system can't tell). On Windows
   // openWithoutFollowing() has held it already.
@@ -213,6 +219,10 @@ class FileSystemWrapper : public FileSystem {
   Descriptor openWithoutFollowing(const Folder& folder,
                                   const std::filesystem::path& name) override {
     return target_.openWithoutFollowing(folder, name);
+  }
+  Descriptor openSharedWithoutFollowing(const Folder& folder,
+                                        const std::filesystem::path& name) override {
+    return target_.openSharedWithoutFollowing(folder, name);
   }
   bool holdUnlessHeld(Descriptor file) override { return target_.holdUnlessHeld(file); }
   bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) override {

@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_error.hpp"
 #include "platform/file_system.hpp"
+#include "text/translation.hpp"
 
 namespace platform {
 
@@ -168,5 +170,20 @@ ConsoleFacts consoleFacts();
 // Returns the system's description of the error number `error`; safe from any thread. On Windows
 // EBUSY stands for a file in use by another program, and says so.
 std::string describeError(int error);
+
+// A folder that can't be opened as the output folder; what() reads "FOLDER: can't open the
+// output folder: REASON".
+class FolderNotOpened : public FileError {
+ public:
+  FolderNotOpened(std::string_view folder, int error)
+      : FileError(folder, _("can't open the output folder: ") + describeError(error)),
+        error_(error) {}
+
+  // The error number of the failure.
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
 
 }  // namespace platform

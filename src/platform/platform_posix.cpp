@@ -36,8 +36,23 @@ FileSystem& systemFileSystem() {
   return files;
 }
 
+namespace {
+
+// Opens `name` in the folder `folder` with `flags`, leaving the file's time of last access as it
+// was where the system lets this process (the file's owner, or root): reading a list or checking
+// results changes nothing of them.
+Descriptor openKeepingAccessTime(int folder, const char* name, int flags) {
+#ifdef O_NOATIME
+  const Descriptor file = ::openat(folder, name, flags | O_NOATIME);
+  if (file >= 0 || errno != EPERM) return file;
+#endif
+  return ::openat(folder, name, flags);
+}
+
+}  // namespace
+
 Descriptor SystemFileSystem::openForReading(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return openKeepingAccessTime(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 Descriptor SystemFileSystem::createNew(const Folder& folder, const std::filesystem::path& name) {
@@ -112,8 +127,13 @@ bool SystemFileSystem::syncFolder(const Folder& folder) {
 
 Descriptor SystemFileSystem::openWithoutFollowing(const Folder& folder,
                                                   const std::filesystem::path& name) {
-  return ::openat(FolderAccess::descriptor(folder), name.c_str(),
-                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  return openKeepingAccessTime(FolderAccess::descriptor(folder), name.c_str(),
+                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+}
+
+Descriptor SystemFileSystem::openSharedWithoutFollowing(const Folder& folder,
+                                                        const std::filesystem::path& name) {
+  return openWithoutFollowing(folder, name);  // every open is shared here
 }
 
 bool SystemFileSystem::holdUnlessHeld(Descriptor file) {
@@ -166,7 +186,7 @@ Folder::Folder(std::filesystem::path path, FileSystem& files)
     : path_(std::move(path)), files_(files) {
   descriptor_ = ::open(openedPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ >= 0) return;
-  throw FileError(shown(), _("can't open the output folder: ") + describeError(errno));
+  throw FolderNotOpened(shown(), errno);
 }
 
 Folder::~Folder() { ::close(descriptor_); }

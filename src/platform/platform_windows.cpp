@@ -242,6 +242,14 @@ Descriptor SystemFileSystem::openWithoutFollowing(const Folder& folder,
   return descriptorOf(file, _O_RDONLY);
 }
 
+Descriptor SystemFileSystem::openSharedWithoutFollowing(const Folder& folder,
+                                                        const std::filesystem::path& name) {
+  const HANDLE file = ::CreateFileW(folder.pathOf(name).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  return descriptorOf(file, _O_RDONLY);
+}
+
 bool SystemFileSystem::holdUnlessHeld(Descriptor) { return true; }
 
 void SystemFileSystem::startWriting(Descriptor) {}
@@ -305,20 +313,19 @@ bool standardErrorIsTerminal() {
 Folder::Folder(std::filesystem::path path, FileSystem& files)
     : path_(std::move(path)), files_(files) {
   // Not shared for deletion, so that the folder can't be renamed or moved while it is open.
-  const std::string cant_open = _("can't open the output folder: ");
   handle_ = ::CreateFileW(openedPath().c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) {
     handle_ = nullptr;
     failWithLastError();
-    throw FileError(shown(), cant_open + describeError(errno));
+    throw FolderNotOpened(shown(), errno);
   }
   BY_HANDLE_FILE_INFORMATION information{};
   if (::GetFileInformationByHandle(handle_, &information) == 0 ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     ::CloseHandle(handle_);
-    throw FileError(shown(), cant_open + describeError(ENOTDIR));
+    throw FolderNotOpened(shown(), ENOTDIR);
   }
 }
 

@@ -32,6 +32,8 @@ class SystemFileSystem final : public FileSystem {
   FileStatus statusOf(Descriptor file) override;
   std::vector<std::filesystem::path> fileNames(const Folder& folder) override;
   Descriptor openWithoutFollowing(const Folder& folder, const std::filesystem::path& name) override;
+  Descriptor openSharedWithoutFollowing(const Folder& folder,
+                                        const std::filesystem::path& name) override;
   bool holdUnlessHeld(Descriptor file) override;
   bool giveFinalModeAndOwner(Descriptor file, const FileStatus& old) override;
   bool mayReplaceIn(const Folder& folder, const std::filesystem::path& name,

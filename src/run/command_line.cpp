@@ -25,9 +25,12 @@ constexpr const char* kFullDocumentation = N_("Full documentation: man klasyfika
 // The help; %s stands for the default list.
 constexpr const char* kHelp =
     N_("Usage: klasyfikator [OPTION]... [LIST]\n"
+       "  or:  klasyfikator --check=DIR... [OPTION]... [LIST]\n"
        "Classify a list of binary numerals: write those with an even value to\n"
        "przez2.txt, those with a value divisible by 8 to przez8.txt, and the positions\n"
        "(from 0) of the smallest and of the largest value to maxmin.txt.\n"
+       "With --check, write nothing: tell whether the three files in each DIR hold\n"
+       "what they should for the list, and where they first go wrong.\n"
        "LIST, or -i FILE, names the list (default %s); \"-\" reads\n"
        "standard input.\n"
        "\n"
@@ -42,19 +45,25 @@ constexpr const char* kHelp =
        "                         other than 0 and 1 or the list holds too few\n"
        "  -q, --quiet            print no warnings or notes; errors still show\n"
        "      --sync             wait until the results are on the disk\n"
+       "      --check=DIR        check the results in DIR instead of writing any;\n"
+       "                         give it again for more folders\n"
+       "      --exact            with --check, compare byte for byte: line ends, spaces\n"
+       "                         and a byte-order mark count as differences too\n"
        "  -h, --help             print this help and exit\n"
        "  -V, --version          print the version and exit\n"
        "\n"
        "Long options may be abbreviated to any unambiguous start (--sum).\n"
-       "Exit status: 0 when the results are written, 1 on failure, 2 on a usage error.\n");
+       "Exit status: 0 when the results are written, 1 on failure, 2 on a usage error;\n"
+       "with --check: 0 when every folder agrees, 1 when some differ, 2 on trouble.\n");
 
-enum : int { kJson = 256, kStrict, kSync };
+enum : int { kJson = 256, kStrict, kSync, kCheck, kExact };
 
 constexpr OptionSpec kOptions[] = {
     {'i', "input", true},       {'o', "output-dir", true}, {'n', "count", true},
     {'a', "all", false},        {'s', "summary", false},   {kJson, "json", false},
     {kStrict, "strict", false}, {'q', "quiet", false},     {kSync, "sync", false},
-    {'h', "help", false},       {'V', "version", false},
+    {kCheck, "check", true},    {kExact, "exact", false},  {'h', "help", false},
+    {'V', "version", false},
 };
 
 // getopt_long()'s short options: a leading ':' makes a missing value return ':'.
@@ -147,6 +156,13 @@ void apply(CommandLine& command, int id, std::string_view value) {
     case kSync:
       command.settings.sync = true;
       break;
+    case kCheck:
+      command.action = CommandLine::Action::kCheck;
+      command.check_folders.push_back(platform::pathFromArgument(value));
+      break;
+    case kExact:
+      command.exact = true;
+      break;
   }
 }
 
@@ -200,8 +216,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   bool count_given = false;
   bool all_given = false;
   bool input_given = false;
-  optind = 0;  // starts getopt_long() afresh
-  opterr = 0;  // its messages are made here, the same on every system
+  bool writing_asked = false;  // an option that only concerns writing the results
+  optind = 0;                  // starts getopt_long() afresh
+  opterr = 0;                  // its messages are made here, the same on every system
   for (int id; (id = getopt_long(argv.count(), argv.data(), kShortOptions, long_options.data(),
                                  nullptr)) != -1;) {
     // Past a refused argument, optind is the index of the argument after it.
@@ -213,7 +230,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
       return command;
     }
     const std::string_view value = optarg != nullptr ? optarg : "";
-    if ((id == 'i' || id == 'o') && value.empty()) {
+    if ((id == 'i' || id == 'o' || id == kCheck) && value.empty()) {
       throw UsageError(
           filled(_("option '--%s' was given an empty name"), {findOption(id)->long_name}));
     }
@@ -221,8 +238,15 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     count_given = count_given || id == 'n';
     all_given = all_given || id == 'a';
     input_given = input_given || id == 'i';
+    writing_asked = writing_asked || id == 'o' || id == kSync;
   }
   if (count_given && all_given) throw UsageError(_("--count and --all can't be given together"));
+  if (command.action == CommandLine::Action::kCheck && writing_asked) {
+    throw UsageError(_("--check writes nothing: -o and --sync can't be given with it"));
+  }
+  if (command.exact && command.action != CommandLine::Action::kCheck) {
+    throw UsageError(_("--exact goes only with --check"));
+  }
   if (optind < argv.count() - 1) {
     throw UsageError(filled(_("extra operand '%s'"), {argv.data()[optind + 1]}));
   }

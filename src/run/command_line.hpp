@@ -1,6 +1,7 @@
 // The command line: what the user asked for, parsed from the program's arguments.
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -17,12 +18,14 @@ class UsageError : public std::runtime_error {
 
 // What the user asked for.
 struct CommandLine {
-  enum class Action { kClassify, kShowHelp, kShowVersion };
+  enum class Action { kClassify, kCheck, kShowHelp, kShowVersion };
   enum class Summary { kNone, kText, kJson };
   Action action = Action::kClassify;
   RunSettings settings;              // where to read and write, how many numerals, how strictly
   bool limit_is_default = true;      // neither --count nor --all was given
   Summary summary = Summary::kNone;  // --summary, or --json
+  std::vector<std::filesystem::path> check_folders;  // --check: the folders, in order
+  bool exact = false;                                // --exact
 
   bool operator==(const CommandLine&) const = default;
 };
@@ -43,9 +46,10 @@ std::span<const OptionSpec> optionTable();
 // earlier one; --help and --version act when met, and what follows them is not looked at. On
 // Windows "/?" before any "--" asks for help too.
 // Throws UsageError, in GNU getopt's words where it has them, for an unknown or ambiguous option,
-// a missing or bad value, an empty name, --count together with --all, a second operand, or a
-// list named both by --input and as an operand. Not to be called from two threads at once:
-// getopt_long() keeps its state in globals.
+// a missing or bad value, an empty name, --count together with --all, a second operand, a list
+// named both by --input and as an operand, --check with an option that only concerns writing
+// (-o, --sync), or --exact without --check. Any --check makes the action kCheck. Not to be called
+// from two threads at once: getopt_long() keeps its state in globals.
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments);
 
 // Returns the text that --help prints.

@@ -110,6 +110,18 @@ TEST(HelpText, FitsIn80Columns) {
   }
 }
 
+TEST(ParseCommandLine, TakesEveryFolderToCheckInOrder) {
+  const CommandLine command =
+      parseCommandLine({"--check=a", "-n", "7", "--check", "b c", "--exact", "--json", "l.txt"});
+  EXPECT_EQ(command.action, Action::kCheck);
+  EXPECT_EQ(command.check_folders, (std::vector<std::filesystem::path>{"a", "b c"}));
+  EXPECT_TRUE(command.exact);
+  EXPECT_EQ(command.summary, CommandLine::Summary::kJson);
+  EXPECT_EQ(command.settings.limit, 7u);
+  EXPECT_EQ(command.settings.input, "l.txt");
+  EXPECT_EQ(parseCommandLine({"--check=a", "--help"}).action, Action::kShowHelp);
+}
+
 TEST(ParseCommandLine, KnowsWhetherTheLimitWasChosen) {
   EXPECT_TRUE(parseCommandLine({"-s", "-i", "x"}).limit_is_default);
   EXPECT_FALSE(parseCommandLine({"-n", "1000"}).limit_is_default);
@@ -183,6 +195,13 @@ TEST(ParseCommandLine, RejectsBadCommandLines) {
       {{"a.txt", "-s", "b.txt", "c.txt"}, "extra operand 'b.txt'"},
       {{"-s", "--", "-a", "-b"}, "extra operand '-b'"},
       {{"--bogus", "--help"}, "unrecognized option '--bogus'"},  // met before --help
+      {{"--check"}, "option '--check' requires an argument"},
+      {{"--check="}, "option '--check' was given an empty name"},
+      {{"--c=x"}, "option '--c=x' is ambiguous; possibilities: '--count' '--check'"},
+      {{"--check=a", "-o", "b"}, "--check writes nothing: -o and --sync can't be given with it"},
+      {{"--sync", "--check=a"}, "--check writes nothing: -o and --sync can't be given with it"},
+      {{"--exact"}, "--exact goes only with --check"},
+      {{"--exact=1", "--check=a"}, "option '--exact' doesn't allow an argument"},
 #ifdef _WIN32
       // cmd's rule: -o "Wyniki 2\" -s gives the one word below.
       {{"-o", "Wyniki 2\" -s"},

@@ -10,6 +10,8 @@
 
 #include "classification/input_file.hpp"
 #include "platform/console.hpp"
+#include "run/check_report.hpp"
+#include "run/check_run.hpp"
 #include "run/command_line.hpp"
 #include "run/report.hpp"
 #include "run/run.hpp"
@@ -45,6 +47,9 @@ class Program {
   // Does what `command` asks; returns the exit status.
   int act(const CommandLine& command);
   int classifyAndReport(const CommandLine& command);
+  int checkAndReport(const CommandLine& command);
+  RunSettings settingsToRun(const CommandLine& command) const;
+  BlockScan chosenScan() const;
   void tellOfAListNotOpened(const ListNotOpened& failure, const CommandLine& command);
   void tellWhereTheDefaultListGoes(const std::filesystem::path& list);
   void tellOfAFolderNotWritable(const FolderNotWritable& failure, const CommandLine& command);
@@ -81,6 +86,29 @@ RunSettings inFullPaths(RunSettings settings, const std::filesystem::path& progr
   return settings;
 }
 
+// Returns the check of the folders that `arguments` name, when there are some and each is a
+// folder: what a window of its own does with folders dropped on the program. They are checked
+// against the list beside the program, in `program_folder`, as a run reads it by default.
+std::optional<CommandLine> checkOfDroppedFolders(const std::vector<std::string>& arguments,
+                                                 const std::filesystem::path& program_folder) {
+  CommandLine check;
+  check.action = CommandLine::Action::kCheck;
+  for (const std::string& argument : arguments) {
+    const std::filesystem::path folder = platform::pathFromArgument(argument);
+    std::error_code failed;
+    if (argument.starts_with('-') || !std::filesystem::is_directory(folder, failed)) {
+      return std::nullopt;
+    }
+    check.check_folders.push_back(fullPath(folder));
+  }
+  if (check.check_folders.empty()) return std::nullopt;
+  if (!program_folder.empty()) {
+    check.settings.input =
+        platform::pathText(program_folder / platform::pathFromArgument(kDefaultList));
+  }
+  return check;
+}
+
 // Returns what a window of its own shows after a run that `settings` asked for: which list was
 // classified and what each result holds, every file by its full path.
 std::string windowReport(const Classification& result, const RunSettings& settings) {
@@ -109,6 +137,10 @@ int Program::obey(const std::vector<std::string>& arguments) {
   } catch (const UsageError& error) {
     usage_error = error.what();
   }
+  // Folders dropped on the program are checked, against the list beside it.
+  if (!command && windowWaits(at_.console, windowWait(at_.wait_asked, false))) {
+    command = checkOfDroppedFolders(arguments, at_.program_folder);
+  }
   own_window_ =
       windowWaits(at_.console, windowWait(at_.wait_asked, command && command->settings.quiet));
   int status = kUsageError;
@@ -134,21 +166,66 @@ int Program::act(const CommandLine& command) {
       return print(helpText());
     case CommandLine::Action::kShowVersion:
       return print("klasyfikator " KLASYFIKATOR_VERSION "\n" + std::string(_(kVersionNotes)));
+    case CommandLine::Action::kCheck:
+      return checkAndReport(command);
     case CommandLine::Action::kClassify:
       break;
   }
   return classifyAndReport(command);
 }
 
-int Program::classifyAndReport(const CommandLine& command) {
+// Returns the settings that `command` asks for, in the surroundings given: a window of its own
+// names its files by their full paths.
+RunSettings Program::settingsToRun(const CommandLine& command) const {
   RunSettings settings =
       own_window_ ? inFullPaths(command.settings, at_.program_folder) : command.settings;
+  settings.letters = at_.letters;
+  return settings;
+}
+
+// Returns the scan of the path that KLASYFIKATOR_SCAN asks for, or else the fastest that this
+// processor can take. Throws ScanPathError for a path that it names and this can't take.
+BlockScan Program::chosenScan() const {
+  return BlockScan(
+      chooseScanPath(at_.scan_asked ? std::optional<std::string>(at_.scan_asked) : std::nullopt,
+                     featuresOfThisProcessor()));
+}
+
+int Program::checkAndReport(const CommandLine& command) {
+  RunSettings settings = settingsToRun(command);
+  try {
+    settings.scan = chosenScan();
+    const CheckReport report = checkResults(
+        settings, command.check_folders, command.exact, settings.quiet ? nullptr : &at_.errors,
+        at_.files != nullptr ? *at_.files : platform::systemFileSystem());
+    const std::string list = listName(settings.input);
+    if (!settings.quiet) {
+      printLines(runNotices(report.classification, list, settings.limit, command.limit_is_default));
+    }
+    const bool json = command.summary == CommandLine::Summary::kJson;
+    if (print(json ? checkReportJson(report, listNameInJson(settings.input))
+                   : checkReportText(report, settings.letters)) != kSuccess) {
+      return kUsageError;
+    }
+    bool all_agree = true;
+    for (const FolderVerdict& folder : report.folders) {
+      if (folder.error != 0) return kUsageError;
+      all_agree = all_agree && folder.agrees();
+    }
+    return all_agree ? kSuccess : kFailure;
+  } catch (const std::bad_alloc&) {
+    at_.errors << "klasyfikator: " << _("memory exhausted") << '\n';
+  } catch (const std::exception& error) {
+    at_.errors << "klasyfikator: " << error.what() << '\n';
+  }
+  return kUsageError;
+}
+
+int Program::classifyAndReport(const CommandLine& command) {
+  RunSettings settings = settingsToRun(command);
   const std::string list = listName(settings.input);
   try {
-    settings.letters = at_.letters;
-    settings.scan = BlockScan(
-        chooseScanPath(at_.scan_asked ? std::optional<std::string>(at_.scan_asked) : std::nullopt,
-                       featuresOfThisProcessor()));
+    settings.scan = chosenScan();
     const Classification result =
         runClassification(settings, settings.quiet ? nullptr : &at_.errors,
                           at_.errors_to_terminal && !settings.quiet ? &at_.errors : nullptr,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <map>
 #include <new>
 #include <sstream>
 
@@ -122,6 +124,77 @@ TEST(ProgramInItsOwnWindow, StartedFromInsideAZipSaysToUnpackItFirst) {
 
 // A list dropped on the program has its results beside the program, wherever Explorer starts it
 // and wherever the list is; from a console, in the working folder, as always.
+// A file system on which a check's przez8.txt can't be opened, the first read of maxmin.txt
+// fails, and the third of przez2.txt, which comes once the expected text has ended.
+class RefusingResults final : public platform::FileSystemWrapper {
+ public:
+  RefusingResults() : FileSystemWrapper(platform::systemFileSystem()) {}
+  platform::Descriptor openSharedWithoutFollowing(const platform::Folder& folder,
+                                                  const std::filesystem::path& name) override {
+    if (name == "przez8.txt") {
+      errno = EACCES;
+      return -1;
+    }
+    const platform::Descriptor file = FileSystemWrapper::openSharedWithoutFollowing(folder, name);
+    reads_left_[file] = name == "maxmin.txt" ? 0 : 2;
+    return file;
+  }
+  long readSome(platform::Descriptor file, char* buffer, std::size_t capacity) override {
+    const auto left = reads_left_.find(file);
+    if (left != reads_left_.end() && left->second-- == 0) {
+      errno = EIO;
+      return -1;
+    }
+    return FileSystemWrapper::readSome(file, buffer, capacity);
+  }
+
+ private:
+  std::map<platform::Descriptor, int> reads_left_;  // before the one that fails
+};
+
+TEST(ProgramFromAConsole, ChecksAResultThatCantBeOpenedOrReadAsADifference) {
+  ScratchFolder folder;
+  writeFile(folder / "lista.txt", "1000\n11\n");
+  writeFile(folder / "uczen" / "przez2.txt", "1000" + std::string(platform::kLineEnd));
+  writeFile(folder / "uczen" / "przez8.txt", "1000" + std::string(platform::kLineEnd));
+  writeFile(folder / "uczen" / "maxmin.txt", "1" + std::string(platform::kLineEnd) + "0");
+  RefusingResults files;
+  const ProgramInFolder check(folder, {"--check=uczen", "lista.txt"}, kFromAConsole, &files);
+  EXPECT_EQ(check.status, 1) << check.errors.str();
+  EXPECT_EQ(check.output.str(),
+            "uczen:\n  przez2.txt: can't be read: " + platform::describeError(EIO) +
+                "\n  przez8.txt: can't be opened: " + platform::describeError(EACCES) +
+                "\n  maxmin.txt: can't be read: " + platform::describeError(EIO) +
+                "\nFolders that agree: 0 of 1\n");
+}
+
+// Folders dropped on the program are checked against the list beside it, and nothing is written.
+TEST(ProgramInItsOwnWindow, ChecksDroppedFoldersAgainstTheListBesideTheProgram) {
+  ScratchFolder folder;
+  writeFile(folder / "program" / "Dane_PR2" / "liczby.txt", "1000\n11\n");
+  const std::string line_end(platform::kLineEnd);
+  writeFile(folder / "uczen1" / "przez2.txt", "1000" + line_end);
+  writeFile(folder / "uczen1" / "przez8.txt", "1000" + line_end);
+  writeFile(folder / "uczen1" / "maxmin.txt", "1" + line_end + "0");
+  writeFile(folder / "uczen2" / "przez2.txt", "1000" + line_end);
+  std::filesystem::create_directory(folder / "working");
+  const ProgramInFolder window(folder / "working",
+                               {(folder / "uczen1").string(), (folder / "uczen2").string()},
+                               kDoubleClicked, nullptr, folder / "program");
+  EXPECT_EQ(window.status, 1) << window.errors.str();
+  EXPECT_EQ(window.output.str(),
+            fullPathOf(folder / "uczen1") + ": all three files agree\n" +
+                fullPathOf(folder / "uczen2") +
+                ":\n  przez2.txt: agrees\n  przez8.txt: missing\n  maxmin.txt: missing\n"
+                "Folders that agree: 1 of 2\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "working"));
+  // From a console a folder is no list, and nothing is checked.
+  const ProgramInFolder console(folder / "working", {(folder / "uczen1").string()}, kFromAConsole,
+                                nullptr, folder / "program");
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(console.output.str(), "");
+}
+
 TEST(ProgramInItsOwnWindow, WritesADroppedListsResultsBesideTheProgram) {
   ScratchFolder folder;
   for (const char* sub : {"program", "working", "student"}) {

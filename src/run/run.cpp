@@ -16,14 +16,8 @@
 namespace {
 
 // The results, in the order of the ResultSet's files.
-const std::vector<std::filesystem::path> kResultNames = {"przez2.txt", "przez8.txt", "maxmin.txt"};
-enum ResultIndex : std::size_t { kPrzez2, kPrzez8, kMaxmin };
-
-// The two positions as "maxmin.txt" holds them: the smallest's, a line end, the largest's.
-std::string maxminText(const Classification& result) {
-  return std::to_string(result.smallest.position) + std::string(platform::kLineEnd) +
-         std::to_string(result.largest.position);
-}
+const std::vector<std::filesystem::path> kResultNames(std::begin(kResultFileNames),
+                                                      std::end(kResultFileNames));
 
 }  // namespace
 
@@ -56,7 +50,7 @@ Classification runClassification(const RunSettings& settings, std::ostream* noti
   checks.atEnd(result);
   przez2.finish();
   przez8.finish();
-  results.file(kMaxmin).write(maxminText(result));
+  results.file(kMaxmin).write(maxminText(result, platform::kLineEnd));
   results.place();
   return result;
 }
