@@ -6,11 +6,13 @@
 
 #include <clocale>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "program_runner.hpp"
 #include "test_support.hpp"
+#include "text/display_text.hpp"
 
 namespace {
 
@@ -90,6 +92,17 @@ TEST_F(ProgramLanguage, SpeaksPolishWhereTheLocaleIsPolishAndEnglishElsewhere) {
     const auto said = [](const Invocation& run) { return run.err.empty() ? run.out : run.err; };
     EXPECT_EQ(said(english).substr(0, c.english.size()), c.english) << c.arguments;
     EXPECT_EQ(said(polish).substr(0, c.polish.size()), c.polish) << c.arguments;
+  }
+}
+
+// The help fits in 80 columns in Polish too, each letter counted as one.
+TEST_F(ProgramLanguage, PolishHelpFitsIn80Columns) {
+  ScratchFolder folder;
+  const std::string help = runIn(kPolish, folder, "--help").out;
+  ASSERT_EQ(help.rfind("Użycie", 0), 0u) << help;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(characterCount(line), 80u) << line;
   }
 }
 
