@@ -29,12 +29,8 @@ FoundFile::~FoundFile() {
 }
 
 std::size_t FoundFile::read(char* buffer, std::size_t capacity) {
-  for (;;) {
-    const long count = folder_.files().readSome(
-        file_, buffer, std::min(capacity, platform::FileSystem::kMostAtOnce));
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno == EINTR) continue;
-    error_ = errno;
-    throw FileError(platform::pathText(folder_.pathOf(name_)), platform::describeError(error_));
-  }
+  const long count = folder_.files().readSome(file_, buffer, capacity);
+  if (count >= 0) return static_cast<std::size_t>(count);
+  error_ = errno;
+  throw FileError(platform::pathText(folder_.pathOf(name_)), platform::describeError(error_));
 }
