@@ -208,15 +208,17 @@ check_packages() {
     ./usr/bin/klasyfikator ./usr/share/man/man1/klasyfikator.1.gz ./usr/share/man/pl/man1/klasyfikator.1.gz \
     ./usr/share/doc/klasyfikator/README.md ./usr/share/doc/klasyfikator/copyright \
     ./usr/share/doc/klasyfikator/changelog.gz ./usr/share/bash-completion/completions/klasyfikator \
-    ./usr/share/locale/pl/LC_MESSAGES/klasyfikator.mo
+    ./usr/share/locale/pl/LC_MESSAGES/klasyfikator.mo ./usr/share/klasyfikator/klasyfikator.html
   expect_entries "$tgz" "$(tar tzf "$tgz")" klasyfikator-$version-Linux/bin/klasyfikator \
     klasyfikator-$version-Linux/share/man/man1/klasyfikator.1.gz \
     klasyfikator-$version-Linux/share/man/pl/man1/klasyfikator.1.gz \
     klasyfikator-$version-Linux/share/locale/pl/LC_MESSAGES/klasyfikator.mo \
-    klasyfikator-$version-Linux/share/doc/klasyfikator/copyright
+    klasyfikator-$version-Linux/share/doc/klasyfikator/copyright \
+    klasyfikator-$version-Linux/share/klasyfikator/klasyfikator.html
   expect_entries "$zip" "$(unzip -Z1 "$zip")" klasyfikator-$version-win32/klasyfikator.exe \
     klasyfikator-$version-win32/README.txt klasyfikator-$version-win32/CZYTAJ.txt \
-    klasyfikator-$version-win32/LICENSE.txt klasyfikator-$version-win32/Dane_PR2/
+    klasyfikator-$version-win32/LICENSE.txt klasyfikator-$version-win32/Dane_PR2/ \
+    klasyfikator-$version-win32/klasyfikator.html
   (cd "$folder" && sha256sum -c SHA256SUMS) || fail "SHA256SUMS doesn't match the packages"
   [[ $(awk '{ print $2 }' "$folder/SHA256SUMS" | LC_ALL=C sort) == \
     "$(cd "$folder" && ls -1 *.deb *.tar.gz *.zip | LC_ALL=C sort)" ]] ||
@@ -256,13 +258,19 @@ check_packages() {
     build/windows-package/klasyfikator.exe ||
     fail "the .zip's klasyfikator.exe is not the one the sources make"
   echo "the .zip holds the reproducible klasyfikator.exe, byte for byte"
-  local readme
+  local readme page
   for readme in README.txt CZYTAJ.txt; do
     grep -q $'\r$' "$unpacked/zip/klasyfikator-$version-win32/$readme" ||
       fail "the .zip's $readme has no Windows line ends"
   done
   head -c 3 "$unpacked/zip/klasyfikator-$version-win32/CZYTAJ.txt" | cmp -s - <(printf '\xef\xbb\xbf') ||
     fail "the .zip's CZYTAJ.txt has no UTF-8 byte-order mark, which older Notepads need"
+  for page in "$unpacked/deb/usr/share/klasyfikator/klasyfikator.html" \
+    "$unpacked/klasyfikator-$version-Linux/share/klasyfikator/klasyfikator.html" \
+    "$unpacked/zip/klasyfikator-$version-win32/klasyfikator.html"; do
+    cmp "$page" build/web/klasyfikator.html || fail "$page is not the page built"
+  done
+  echo "the .deb, the .tar.gz and the .zip hold the page built"
   rm -rf "$unpacked"
 }
 

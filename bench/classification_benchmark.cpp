@@ -37,7 +37,7 @@ void BM_ClassifyNumeral(benchmark::State& state) {
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink, lineRoomFor(list.size() + 1));
     BufferedWriter przez8(przez8_sink, lineRoomFor(list.size() + 1));
-    benchmark::DoNotOptimize(classify(reader, przez2, przez8, std::nullopt));
+    benchmark::DoNotOptimize(classify(reader, przez2, przez8, std::nullopt, platform::kLineEnd));
   }
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
@@ -61,7 +61,7 @@ void BM_ClassifyList(benchmark::State& state) {
     ListReader reader(source, ListReader::kDefaultBlockSize, BlockScan(path));
     StringSink przez2_sink, przez8_sink;
     BufferedWriter przez2(przez2_sink), przez8(przez8_sink);
-    benchmark::DoNotOptimize(classify(reader, przez2, przez8, std::nullopt));
+    benchmark::DoNotOptimize(classify(reader, przez2, przez8, std::nullopt, platform::kLineEnd));
     przez2.finish();
     przez8.finish();
   }

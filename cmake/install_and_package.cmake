@@ -12,6 +12,21 @@ add_custom_command(OUTPUT changelog.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/doc/debian/changelog
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
 
+# The page (cmake --workflow --preset web makes it), shipped where its user finds it and opens it
+# in a browser without running anything: beside the program on Windows, in share/klasyfikator on
+# Linux.
+set(KLASYFIKATOR_PAGE ${CMAKE_SOURCE_DIR}/build/web/klasyfikator.html CACHE FILEPATH
+    "The page to ship, klasyfikator.html")
+if(EXISTS ${KLASYFIKATOR_PAGE})
+  if(WIN32)
+    install(FILES ${KLASYFIKATOR_PAGE} DESTINATION .)
+  else()
+    install(FILES ${KLASYFIKATOR_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/klasyfikator)
+  endif()
+else()
+  message(STATUS "No page to ship: ${KLASYFIKATOR_PAGE} is not built (cmake --workflow --preset web)")
+endif()
+
 if(WIN32)
   # The .zip holds the program, plain-text READMEs in English and Polish (UTF-8 with a byte-order
   # mark, which every Notepad reads as such) and the licence, with Windows line ends.

@@ -136,7 +136,7 @@ Outcome classifyList(std::string_view list, bool rewindable, std::size_t block_s
   ListReader reader(source, block_size, BlockScan(path));
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, writer_capacity), przez8(przez8_sink, writer_capacity);
-  Outcome outcome{classify(reader, przez2, przez8, std::nullopt), {}, {}};
+  Outcome outcome{classify(reader, przez2, przez8, std::nullopt, platform::kLineEnd), {}, {}};
   przez2.finish();
   przez8.finish();
   outcome.przez2 = przez2_sink.bytes();

@@ -6,11 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 pot=po/klasyfikator.pot
 fresh=$(mktemp)
-trap 'rm -f "$fresh" "$fresh.po"' EXIT
+trap 'rm -f "$fresh" "$fresh.po" "$fresh.js"' EXIT
 git ls-files 'src/*.cpp' 'src/*.hpp' | grep -v '_test\.cpp$' | LC_ALL=C sort |
   xgettext --files-from=- --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ \
     --keyword=translatedPlural:1,2 --keyword=countOf:1,2 --add-comments=TRANSLATORS: \
     --add-location=file --sort-by-file --omit-header -o "$fresh"
+# The page's own words, in its script, after the program's.
+xgettext --from-code=UTF-8 --language=JavaScript --keyword=_ --add-location=file --omit-header \
+  -o "$fresh.js" web/page.js
+msgcat --use-first -o "$fresh" "$fresh" "$fresh.js"
 if [[ ${1:-} == --check ]]; then
   diff -u <(sed 1,/^$/d "$pot") "$fresh" || { echo "po/klasyfikator.pot is not up to date: run po/update.sh" >&2; exit 1; }
   for po in po/*.po; do

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "numerals/binary_numerals.hpp"
-#include "platform/platform.hpp"
 #include "scan/block_scan.hpp"
 #include "text/display_text.hpp"
 
@@ -67,9 +66,9 @@ void noteFinds(Classification& result, const StretchFinds& finds, const Stretch&
 // writers have room for; returns how many of its bytes it used.
 std::size_t classifyInOneGo(const Stretch& stretch, const BlockScan& scan, std::uint64_t most,
                             BufferedWriter& przez2, BufferedWriter& przez8,
-                            Classification& result) {
+                            std::string_view line_end, Classification& result) {
   StretchToClassify job{stretch.bytes.data(), stretch.bytes.size(), stretch.ends_list, most,
-                        platform::kLineEnd};
+                        line_end};
   const std::size_t wanted = lineRoomFor(job.size);
   LineOutputs out{{przez2.space(wanted), przez8.space(wanted)}};
   const std::size_t room = std::min(przez2.room(), przez8.room());
@@ -156,10 +155,11 @@ class NumeralInPieces {
   std::string tail_;                  // the last kExcerptBytes bytes
 };
 
-// Ends a line written to `writer` since `start`: keeps it with a line end, or drops it.
-void keepLineOrDrop(BufferedWriter& writer, std::uint64_t start, bool keep) {
+// Ends a line written to `writer` since `start`: keeps it with `line_end`, or drops it.
+void keepLineOrDrop(BufferedWriter& writer, std::uint64_t start, bool keep,
+                    std::string_view line_end) {
   if (keep) {
-    writer.write(platform::kLineEnd);
+    writer.write(line_end);
   } else {
     writer.truncate(start);
   }
@@ -189,7 +189,8 @@ Stretch walkPieces(ListReader& list, Stretch stretch, std::size_t start, OnPiece
 // both as it comes and dropped again from those where its value does not belong. Returns the
 // stretch after it.
 Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start,
-                         BufferedWriter& przez2, BufferedWriter& przez8, Classification& result,
+                         BufferedWriter& przez2, BufferedWriter& przez8, std::string_view line_end,
+                         Classification& result,
                          const std::function<void(const Classification&)>& after_piece) {
   const BlockScan& scan = list.scan();
   const std::uint64_t offset = list.offsetOf(start);
@@ -213,8 +214,8 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start,
       });
   const KeptLine kept = numeral.countInto(result);
   if (!read_again) {
-    keepLineOrDrop(przez2, przez2_start, kept.copies[kEvenValues] == 1);
-    keepLineOrDrop(przez8, przez8_start, kept.copies[kValuesDivisibleBy8] == 1);
+    keepLineOrDrop(przez2, przez2_start, kept.copies[kEvenValues] == 1, line_end);
+    keepLineOrDrop(przez8, przez8_start, kept.copies[kValuesDivisibleBy8] == 1, line_end);
     return after;
   }
   if (kept.copies[kEvenValues] + kept.copies[kValuesDivisibleBy8] == 0) return after;
@@ -227,7 +228,7 @@ Stretch classifyInPieces(ListReader& list, Stretch stretch, std::size_t start,
       list, list.next(0), 0, [&](const Stretch& piece_of, std::size_t from, std::size_t size) {
         write_where_kept(piece_of.bytes.substr(from, size));
       });
-  write_where_kept(platform::kLineEnd);
+  write_where_kept(line_end);
   return again;
 }
 
@@ -263,7 +264,7 @@ std::string maxminText(const Classification& result, std::string_view line_end) 
 }
 
 Classification classify(ListReader& list, BufferedWriter& przez2, BufferedWriter& przez8,
-                        std::optional<std::uint64_t> limit,
+                        std::optional<std::uint64_t> limit, std::string_view line_end,
                         const std::function<void(const Classification&)>& after_stretch) {
   Classification result;
   const auto reached = [&] { return limit && result.tally.classified == *limit; };
@@ -271,11 +272,12 @@ Classification classify(ListReader& list, BufferedWriter& przez2, BufferedWriter
   std::size_t used = 0;
   while (!stretch.bytes.empty() && !reached()) {
     const std::uint64_t most = limit ? *limit - result.tally.classified : UINT64_MAX;
-    used = classifyInOneGo(stretch, list.scan(), most, przez2, przez8, result);
+    used = classifyInOneGo(stretch, list.scan(), most, przez2, przez8, line_end, result);
     if (after_stretch) after_stretch(result);
     if (reached()) break;
     if (stretch.bytes.size() - used > list.blockSize()) {
-      stretch = classifyInPieces(list, stretch, used, przez2, przez8, result, after_stretch);
+      stretch =
+          classifyInPieces(list, stretch, used, przez2, przez8, line_end, result, after_stretch);
     } else {
       stretch = list.next(used);
     }

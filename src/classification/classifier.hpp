@@ -72,12 +72,13 @@ std::string maxminText(const Classification& result, std::string_view line_end);
 
 // Classifies the first `limit` numerals of `list` (all of them when it holds fewer, or when
 // `limit` is absent), scanning as the list's reader does (ListReader::scan()): writes each
-// numeral with an even value as a line to `przez2` and
-// each with a value divisible by 8 as a line to `przez8`, as read and in list order. Requires
-// writers of at least lineRoomFor(list.blockSize() + 1) bytes. Calls `after_stretch`, when given,
-// with the classification so far after each stretch of the list, and after each block of a
-// numeral longer than one: the first other bytes noted are there as soon as they are met. Throws
-// FileError when reading or writing fails. The writers are left for the caller to finish.
+// numeral with an even value as a line to `przez2` and each with a value divisible by 8 as a line
+// to `przez8`, as read and in list order, each line followed by `line_end` (one or two bytes).
+// Requires writers of at least lineRoomFor(list.blockSize() + 1) bytes. Calls `after_stretch`,
+// when given, with the classification so far after each stretch of the list, and after each
+// block of a numeral longer than one: the first other bytes noted are there as soon as they are
+// met. Throws FileError when reading or writing fails. The writers are left for the caller to
+// finish.
 Classification classify(ListReader& list, BufferedWriter& przez2, BufferedWriter& przez8,
-                        std::optional<std::uint64_t> limit,
+                        std::optional<std::uint64_t> limit, std::string_view line_end,
                         const std::function<void(const Classification&)>& after_stretch = {});

@@ -60,7 +60,7 @@ Outcome classifyList(ByteSource& list, std::optional<std::uint64_t> limit,
   StringSink przez2_sink, przez8_sink;
   BufferedWriter przez2(przez2_sink, setup.writer_capacity);
   BufferedWriter przez8(przez8_sink, setup.writer_capacity);
-  Outcome outcome{classify(reader, przez2, przez8, limit), {}, {}};
+  Outcome outcome{classify(reader, przez2, przez8, limit, platform::kLineEnd), {}, {}};
   przez2.finish();
   przez8.finish();
   outcome.przez2 = przez2_sink.bytes();
@@ -344,7 +344,8 @@ TEST(Classify, TellsOfItsWorkAfterEachStretchAndEachBlockOfALongNumeral) {
     BufferedWriter przez2(przez2_sink, lineRoomFor(kBlock + 1));
     BufferedWriter przez8(przez8_sink, lineRoomFor(kBlock + 1));
     int told = 0;
-    classify(reader, przez2, przez8, std::nullopt, [&](const Classification&) { ++told; });
+    classify(reader, przez2, przez8, std::nullopt, platform::kLineEnd,
+             [&](const Classification&) { ++told; });
     EXPECT_GE(told, static_cast<int>(blocks)) << blocks;
   }
 }

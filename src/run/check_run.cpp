@@ -185,8 +185,8 @@ CheckReport checkResults(const RunSettings& settings,
   BufferedWriter przez2(przez2_text);
   BufferedWriter przez8(przez8_text);
   CheckReport report;
-  report.classification =
-      classify(reader, przez2, przez8, settings.limit, [&](const Classification& so_far) {
+  report.classification = classify(
+      reader, przez2, przez8, settings.limit, settings.line_end, [&](const Classification& so_far) {
         for (const std::string& warning : checks.afterStretch(so_far, text)) {
           if (notices != nullptr) *notices << "klasyfikator: " << warning << '\n';
         }
@@ -195,7 +195,7 @@ CheckReport checkResults(const RunSettings& settings,
   przez2.finish();
   przez8.finish();
   ExpectedResult maxmin_text(under_check, kMaxmin, exact, list.name());
-  maxmin_text.write(maxminText(report.classification, platform::kLineEnd));
+  maxmin_text.write(maxminText(report.classification, settings.line_end));
   const TextTraits expected[] = {przez2_text.finish(), przez8_text.finish(), maxmin_text.finish()};
   for (const auto& folder : under_check) report.folders.push_back(folder->finish(expected));
   return report;

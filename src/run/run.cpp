@@ -38,19 +38,21 @@ Classification runClassification(const RunSettings& settings, std::ostream* noti
   Classification result;
   {
     ProgressLine progress(progress_to, list.knownSize());
-    result = classify(reader, przez2, przez8, settings.limit, [&](const Classification& so_far) {
-      const std::vector<std::string> warnings = checks.afterStretch(so_far, text);
-      if (notices != nullptr && !warnings.empty()) {
-        progress.makeWay();  // each told as soon as it is met
-        for (const std::string& warning : warnings) *notices << "klasyfikator: " << warning << '\n';
-      }
-      progress.update(list.bytesRead(), so_far.tally.classified);
-    });
+    result = classify(reader, przez2, przez8, settings.limit, settings.line_end,
+                      [&](const Classification& so_far) {
+                        const std::vector<std::string> warnings = checks.afterStretch(so_far, text);
+                        if (notices != nullptr && !warnings.empty()) {
+                          progress.makeWay();  // each told as soon as it is met
+                          for (const std::string& warning : warnings)
+                            *notices << "klasyfikator: " << warning << '\n';
+                        }
+                        progress.update(list.bytesRead(), so_far.tally.classified);
+                      });
   }  // the line is gone before any message
   checks.atEnd(result);
   przez2.finish();
   przez8.finish();
-  results.file(kMaxmin).write(maxminText(result, platform::kLineEnd));
+  results.file(kMaxmin).write(maxminText(result, settings.line_end));
   results.place();
   return result;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.hpp"
 #include "scan/block_scan.hpp"
 #include "text/display_text.hpp"
 
@@ -27,7 +28,8 @@ struct RunSettings {
   bool sync = false;    // the results reach the disk before the run ends
   bool quiet = false;   // no warnings or notes on stderr; errors still show
   BlockScan scan;       // chosen once for the run: the plain path by default
-  Letters letters = Letters::kEscaped;  // how its messages show the list's bytes
+  std::string_view line_end = platform::kLineEnd;  // after each line of the results
+  Letters letters = Letters::kEscaped;             // how its messages show the list's bytes
 
   bool operator==(const RunSettings&) const = default;
 };

@@ -4,7 +4,7 @@
 
 #include "text/message_catalogue.hpp"
 
-#ifndef _WIN32
+#ifndef KLASYFIKATOR_BUILT_IN_CATALOGUE
 #include <libintl.h>
 #endif
 
@@ -28,7 +28,7 @@ std::string languageOf(std::string_view name) {
 
 const char* translated(const char* english) {
   if (catalogue_in_use != nullptr) return catalogue_in_use->find(english).data();
-#ifndef _WIN32
+#ifndef KLASYFIKATOR_BUILT_IN_CATALOGUE
   return ::dgettext(kMessageDomain, english);
 #else
   return english;
@@ -68,7 +68,7 @@ const char* translatedPlural(const char* singular, const char* plural, std::uint
   if (catalogue_in_use != nullptr) {
     return catalogue_in_use->findPlural(singular, plural, count).data();
   }
-#ifndef _WIN32
+#ifndef KLASYFIKATOR_BUILT_IN_CATALOGUE
   return ::dngettext(kMessageDomain, singular, plural, pluralCount(count));
 #else
   return count == 1 ? singular : plural;
