@@ -8,6 +8,7 @@
 #include "memory_streams.hpp"
 #include "numeral_generator.hpp"
 #include "numerals/binary_numerals.hpp"
+#include "platform/platform.hpp"
 #include "scan/block_scan.hpp"
 #include "scan/scan_paths.hpp"
 
