@@ -2,7 +2,7 @@
 // ready after it is opened, and how long it takes to classify 4 million numerals (86 MB, --all),
 // from the click to the results offered, against the program's run on the same list. The runs
 // alternate; each figure is the median of the pairs' ratios. Also gives the page's size, and the
-// browser's peak memory with 100 MB and 300 MB of odd numerals, which should be about the same.
+// tab's peak memory with 100 MB and 500 MB of odd numerals, which should be about the same.
 //   node bench/page.js PAGE PROGRAM GENERATOR [RUNS]     (default: 7 runs)
 // Needs the page (cmake --workflow --preset web) and tests/web's packages (npm ci there).
 const { chromium } = require('../tests/web/node_modules/playwright-core');
@@ -15,8 +15,9 @@ const [pageFile, program, generator] = process.argv.slice(2, 5).map((file) => pa
 const runs = Number(process.argv[5] ?? 7);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The sum of the peak resident memory (VmHWM) of process `pid` and its descendants, in MB.
-function peakMemoryOf(pid) {
+// The peak resident memory (VmHWM) of the largest renderer among process `pid` and its
+// descendants, in MB: the tab's, whose page has the run's worker and the reader.
+function tabPeakMemoryOf(pid) {
   const children = new Map();
   for (const entry of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
@@ -27,8 +28,10 @@ function peakMemoryOf(pid) {
   let kilobytes = 0;
   for (const pending = [pid]; pending.length > 0;) {
     const next = pending.pop();
-    const status = fs.readFileSync(`/proc/${next}/status`, 'utf8');
-    kilobytes += Number(/VmHWM:\s+(\d+)/.exec(status)?.[1] ?? 0);
+    if (fs.readFileSync(`/proc/${next}/cmdline`, 'utf8').includes('--type=renderer')) {
+      const status = fs.readFileSync(`/proc/${next}/status`, 'utf8');
+      kilobytes = Math.max(kilobytes, Number(/VmHWM:\s+(\d+)/.exec(status)?.[1] ?? 0));
+    }
     pending.push(...(children.get(next) ?? []));
   }
   return Math.round(kilobytes / 1024);
@@ -72,12 +75,13 @@ function peakMemoryOf(pid) {
   }
   await browser.close();
 
-  // The tab's memory with lists of odd numerals, whose results are tiny: the peak of the
-  // browser's processes' resident memory, each list in a browser of its own.
+  // The tab's memory with lists of odd numerals, whose results are tiny, each list in a browser
+  // of its own.
   const memory = {};
-  for (const megabytes of [100, 300]) {
+  for (const megabytes of [100, 500]) {
     const odd = path.join(work, `odd${megabytes}.txt`);
-    fs.writeFileSync(odd, '1011001110001111000011111000001111110000001\n'.repeat(megabytes * 1e6 / 44));
+    const ten = '1011001110001111000011111000001111110000001\n'.repeat(10e6 / 44);
+    fs.writeFileSync(odd, ten.repeat(megabytes / 10));
     const server = await chromium.launchServer({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
     const alone = await chromium.connect(server.wsEndpoint());
     const page = await alone.newPage();
@@ -87,13 +91,13 @@ function peakMemoryOf(pid) {
     await page.check('#all');
     await page.click('#classify');
     await page.waitForSelector('body[data-state=classified]', { timeout: 300000 });
-    memory[megabytes] = peakMemoryOf(server.process().pid);
+    memory[megabytes] = tabPeakMemoryOf(server.process().pid);
     await alone.close();
     await server.close();
   }
   fs.rmSync(work, { recursive: true });
   console.log(`page: ${fs.statSync(pageFile).size} bytes`);
   console.log(`ready after opening: median ${median(ready).toFixed(0)} ms, slowest ${Math.max(...ready).toFixed(0)} ms`);
-  console.log(`peak memory of the browser, a list of odd numerals: 100 MB ${memory[100]} MB, 300 MB ${memory[300]} MB`);
+  console.log(`the tab's peak memory, a list of odd numerals: 100 MB ${memory[100]} MB, 500 MB ${memory[500]} MB`);
   console.log(`4 million numerals: page ${median(times.page).toFixed(0)} ms, program ${median(times.program).toFixed(0)} ms (medians); median ratio ${median(ratios).toFixed(2)}`);
 })();

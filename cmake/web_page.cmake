@@ -3,7 +3,7 @@
 # loads nothing from anywhere.
 add_executable(klasyfikator_page src/web/page_run.cpp)
 target_link_libraries(klasyfikator_page PRIVATE klasyfikator_core)
-set(exported _classifyChosenList _resultBytes _resultSize _checkChosenResults _runSummary _runMessages
+set(exported _classifyChosenList _checkChosenResults _resultFileName _runSummary _runMessages
   _useLanguage _translate _malloc _free)
 list(JOIN exported "," exported)
 target_link_options(klasyfikator_page PRIVATE -sSINGLE_FILE=1 -sMODULARIZE=1

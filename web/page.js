@@ -22,7 +22,7 @@ const kWords = {
   checkFolder: _("or their folder, or a folder of students' folders:"),
   check: _('Check'),
 };
-const kResultNames = ['przez2.txt', 'przez8.txt', 'maxmin.txt'];
+let resultNames = [];  // as the core names them
 
 const worker = new Worker(URL.createObjectURL(new Blob(
   [document.getElementById('worker-source').textContent], { type: 'text/javascript' })));
@@ -77,7 +77,7 @@ function offerDownloads(results) {
     link.id = id;
     downloads.append(link, ' ');
   };
-  results.forEach((blob, index) => offer(blob, kResultNames[index], 'download-' + index));
+  results.forEach((blob, index) => offer(blob, resultNames[index], 'download-' + index));
 }
 
 function offerZip(zip) {
@@ -96,7 +96,7 @@ function offerZip(zip) {
 function foldersOf(files) {
   const folders = new Map();
   for (const file of files) {
-    if (!kResultNames.includes(file.name)) continue;
+    if (!resultNames.includes(file.name)) continue;
     const path = file.webkitRelativePath;
     const name = path ? path.slice(0, path.lastIndexOf('/')) : '.';
     if (!folders.has(name)) folders.set(name, []);
@@ -135,6 +135,7 @@ function showClassified({ status, results, summary, messages }) {
 worker.onmessage = ({ data }) => {
   if (data.kind === 'words') {
     showWords(data.words);
+    resultNames = data.resultNames;
     element('classify').disabled = false;
     element('check').disabled = false;
     if (document.body.dataset.state === 'loading') document.body.dataset.state = 'ready';

@@ -1,5 +1,5 @@
 // The page's worker: the program's core runs here, so the page stays responsive while it works.
-// The chosen list is read a slice at a time as the core asks for it, so it is never held whole.
+// The chosen list is fed to the core a chunk at a time as it is read, so it is never held whole.
 const coreReady = KlasyfikatorCore().then((core) => (self.core = core));
 
 // Copies `text` into the core's memory as a C string; the caller frees it.
@@ -25,59 +25,197 @@ function useLanguage(core, { catalogue, words }) {
   });
 }
 
-// The core's reads of `file`, a slice at a time: while the core classifies one slice, the
-// browser reads the next few (it reads several at once faster than one after another), and the
-// page is told how far the reading has come. The first slices are short, so that the core starts
-// soon; each is twice the last, up to kSlice.
-function listOf(file) {
-  const kFirstSlice = 1 << 20;
-  const kSlice = 8 << 20;
-  const kSlicesAhead = 4;
-  let read = { at: 0, bytes: new Uint8Array(0) };
-  let ahead = [];  // slices being read, in order
-  const readAhead = (from) => {
-    while (ahead.length < kSlicesAhead) {
-      const last = ahead.at(-1);
-      const at = last ? last.end : from;
-      if (at >= file.size) return;
-      const end = Math.min(file.size, at + (last ? Math.min(kSlice, 2 * (last.end - last.at)) : kFirstSlice));
-      ahead.push({ at, end, bytes: file.slice(at, end).arrayBuffer() });
-    }
+// What the reader, a worker of its own, does: reads the chosen file for the core's worker, for
+// the browser's reading takes its reader's thread's time too. Told a file and a port, it reads
+// the file in chunks, each twice the last from kFirst up to kLongest, and posts them in order to
+// the port, as many as it is asked for, each read as soon as it is asked for. The chunks come
+// back to it once read, and are freed here: the core's thread, busy, would free them late.
+function readerMain() {
+  const kFirst = 1 << 20;
+  const kLongest = 8 << 20;
+  self.onmessage = ({ data: { file, port } }) => {
+    let at = 0;
+    let size = kFirst;
+    let posted = Promise.resolve();
+    port.onmessage = ({ data }) => {
+      if (typeof data !== 'number') return;  // a chunk given back, left to the collector
+      for (let wanted = data; wanted > 0 && at < file.size; wanted--) {
+        const read = file.slice(at, Math.min(file.size, at + size)).arrayBuffer();
+        at = Math.min(file.size, at + size);
+        size = Math.min(kLongest, 2 * size);
+        posted = posted.then(() => read).then((chunk) => port.postMessage(chunk, [chunk]),
+          (error) => port.postMessage({ failure: error.message }));
+      }
+    };
   };
+}
+const reader = new Worker(URL.createObjectURL(new Blob([`(${readerMain})()`], { type: 'text/javascript' })));
+
+// The chunks of `file` in order, as the reader reads them: next() resolves to the next, or to
+// null after the last, or rejects with the browser's reason when it could not read on; kAhead
+// are asked for at first, and one more as each arrives. A chunk read is given back
+// (giveBack()). close() ends the reading.
+function chunksOf(file) {
+  const kAhead = 4;
+  const channel = new MessageChannel();
+  const arrived = [];
+  let given = 0;
+  let wake = () => {};
+  channel.port1.onmessage = ({ data }) => {
+    arrived.push(data instanceof ArrayBuffer ? new Uint8Array(data) : data);
+    wake();
+  };
+  reader.postMessage({ file, port: channel.port2 }, [channel.port2]);
+  channel.port1.postMessage(kAhead);
   return {
-    copyRead(offset, pointer, capacity) {
-      if (offset >= file.size) return 0;
-      if (offset < read.at || offset >= read.at + read.bytes.length) return -1;
-      const bytes = read.bytes.subarray(offset - read.at, offset - read.at + capacity);
-      self.core.HEAPU8.set(bytes, pointer);
-      return bytes.length;
+    async next() {
+      if (given === file.size) return null;
+      if (arrived.length === 0) await new Promise((resolve) => (wake = resolve));
+      const chunk = arrived.shift();
+      if (chunk.failure !== undefined) throw new Error(chunk.failure);
+      channel.port1.postMessage(1);
+      given += chunk.length;
+      return chunk;
     },
-    async readAt(offset) {
-      if (ahead.length === 0 || ahead[0].at !== offset) ahead = [];  // gone back, for a long numeral
-      readAhead(offset);
-      const slice = ahead.shift();
-      read = { at: slice.at, bytes: new Uint8Array(await slice.bytes) };
-      readAhead(offset);
-      self.postMessage({ kind: 'progress', done: offset, size: file.size });
+    giveBack(chunk) {
+      channel.port1.postMessage(chunk.buffer, [chunk.buffer]);
+    },
+    close() {
+      channel.port1.close();
     },
   };
 }
 
-// The bytes of result `index` of the core's last run, valid until the next.
-function resultBytes(core, index) {
-  const start = core._resultBytes(index);
-  return core.HEAPU8.subarray(start, start + core._resultSize(index));
+// The list as the core reads it: the worker feeds it chunk after chunk, then finishes it. A read
+// that finds every chunk fed read waits for the next (nextChunk()). Feeding waits while kQueued
+// chunks are fed and not read, so the list is never held whole, and stops once the core has
+// stopped reading (close()). Each chunk read is handed to `spent`. Should the browser fail to read
+// on, fail(reason) makes the core's next read fail, once it has read what was fed.
+function fedList(spent) {
+  const kQueued = 2;
+  const queued = [];
+  let reading = new Uint8Array(0);
+  let at = 0;
+  let ended = false;
+  let closed = false;
+  let failure;  // the browser's reason for not reading on
+  let wakeCore = () => {};
+  let wakeFeeder = () => {};
+  return {
+    // Resolves to false once the core reads no more.
+    async feed(chunk) {
+      if (chunk.length > 0) queued.push(chunk);
+      wakeCore();
+      while (!closed && queued.length > kQueued) await new Promise((resolve) => (wakeFeeder = resolve));
+      return !closed;
+    },
+    finish() {
+      ended = true;
+      wakeCore();
+    },
+    fail(reason) {
+      failure = reason;
+      this.finish();
+    },
+    get failure() {
+      return failure;
+    },
+    close() {
+      closed = true;
+      wakeFeeder();
+    },
+    copyFed(pointer, capacity) {
+      if (at === reading.length) {
+        if (queued.length === 0) return !ended ? -1 : failure === undefined ? 0 : -2;
+        if (reading.length > 0) spent(reading);
+        reading = queued.shift();
+        at = 0;
+        wakeFeeder();
+      }
+      const bytes = reading.subarray(at, at + capacity);
+      self.core.HEAPU8.set(bytes, pointer);
+      at += bytes.length;
+      return bytes.length;
+    },
+    nextChunk() {
+      return queued.length > 0 || ended ? Promise.resolve() : new Promise((resolve) => (wakeCore = resolve));
+    },
+  };
+}
+
+// The three results of a run, kept as the core writes them, outside the core's memory: each as
+// Blobs of kPart bytes, gathered in a buffer first (the browser makes a few large Blobs faster
+// than many small ones).
+function keptResults() {
+  const kPart = 8 << 20;
+  const results = [0, 1, 2].map(() => ({ blobs: [], blobbed: 0, buffer: new Uint8Array(kPart), used: 0 }));
+  return {
+    keep(index, pointer, size) {
+      const result = results[index];
+      for (let at = 0; at < size;) {
+        const bytes = self.core.HEAPU8.subarray(pointer + at, pointer + Math.min(size, at + kPart - result.used));
+        result.buffer.set(bytes, result.used);
+        result.used += bytes.length;
+        at += bytes.length;
+        if (result.used === kPart) {
+          result.blobs.push(new Blob([result.buffer]));  // a copy: the buffer is used again
+          result.blobbed += kPart;
+          result.used = 0;
+        }
+      }
+    },
+    truncate(index, size) {
+      const result = results[index];
+      if (size >= result.blobbed) {
+        result.used = size - result.blobbed;
+        return;
+      }
+      while (result.blobbed > size) {
+        const last = result.blobs.pop();
+        result.blobbed -= last.size;
+        if (result.blobbed < size) {
+          result.blobs.push(last.slice(0, size - result.blobbed));
+          result.blobbed = size;
+        }
+      }
+      result.used = 0;
+    },
+    blobs() {
+      return results.map(({ blobs, buffer, used }) => new Blob([...blobs, buffer.subarray(0, used)], { type: 'text/plain' }));
+    },
+  };
+}
+
+// The names of the results, in the core's order.
+function resultNames(core) {
+  return [0, 1, 2].map((index) => core.UTF8ToString(core._resultFileName(index)));
 }
 
 async function classify(core, { file, limit, crlf }) {
-  core.list = listOf(file);
+  const chunks = chunksOf(file);
+  const list = (core.list = fedList((chunk) => chunks.giveBack(chunk)));
+  core.results = keptResults();
   const name = cString(core, file.name);
-  const status = await core.ccall('classifyChosenList', 'number', ['number', 'number', 'number'],
+  const running = core.ccall('classifyChosenList', 'number', ['number', 'number', 'number'],
     [name, limit, crlf ? 1 : 0], { async: true });
+  running.then(() => list.close(), () => list.close());
+  let fed = 0;
+  try {
+    for (let bytes; (bytes = await chunks.next()) !== null;) {
+      if (!(await list.feed(bytes))) break;
+      fed += bytes.length;
+      self.postMessage({ kind: 'progress', done: fed, size: file.size });
+    }
+    list.finish();
+  } catch (error) {
+    list.fail(error.message);
+  }
+  chunks.close();
+  const status = await running;
   core._free(name);
   return {
     status,
-    results: status !== 0 ? [] : [0, 1, 2].map((index) => new Blob([resultBytes(core, index)], { type: 'text/plain' })),
+    results: status !== 0 ? [] : core.results.blobs(),
     summary: core.UTF8ToString(core._runSummary()),
     messages: core.UTF8ToString(core._runMessages()),
   };
@@ -113,14 +251,14 @@ self.onmessage = async (event) => {
   const core = await coreReady;
   const request = event.data;
   if (request.kind === 'language') {
-    self.postMessage({ kind: 'words', words: useLanguage(core, request) });
+    self.postMessage({ kind: 'words', words: useLanguage(core, request), resultNames: resultNames(core) });
   } else if (request.kind === 'classify') {
     const answer = await classify(core, request);
     self.postMessage({ kind: 'classified', ...answer });
     // Then the three in one archive, should the page's user want them so.
-    const files = ['przez2.txt', 'przez8.txt', 'maxmin.txt'].map((name, index) => ({ name, bytes: resultBytes(core, index) }));
-    if (answer.status === 0 && files.every(({ bytes }) => bytes.length < 2 ** 32 - 1)) {
-      self.postMessage({ kind: 'zip', zip: zipOf(files, new Date()) });
+    if (answer.status === 0 && answer.results.every((blob) => blob.size < 2 ** 32 - 1)) {
+      const names = resultNames(core);
+      self.postMessage({ kind: 'zip', zip: await zipOf(answer.results.map((blob, index) => ({ name: names[index], blob })), new Date()) });
     }
   } else if (request.kind === 'check') {
     self.postMessage({ kind: 'checked', ...check(core, request) });

@@ -4,12 +4,10 @@
 #include <optional>
 
 #include "check/found_file.hpp"
-#include "classification/buffered_writer.hpp"
 #include "classification/input_file.hpp"
-#include "classification/list_reader.hpp"
 #include "classification/list_text.hpp"
 #include "platform/platform.hpp"
-#include "run/list_checks.hpp"
+#include "run/run.hpp"
 #include "text/translation.hpp"
 
 namespace {
@@ -168,10 +166,18 @@ bool FolderVerdict::agrees() const {
   return true;
 }
 
+CheckOutcome outcomeOf(const CheckReport& report) {
+  bool all_agree = true;
+  for (const FolderVerdict& folder : report.folders) {
+    if (folder.error != 0) return CheckOutcome::kSomeUnchecked;
+    all_agree = all_agree && folder.agrees();
+  }
+  return all_agree ? CheckOutcome::kAllAgree : CheckOutcome::kSomeDiffer;
+}
+
 CheckReport checkResults(const RunSettings& settings,
                          const std::vector<std::filesystem::path>& folders, bool exact,
                          std::ostream* notices, platform::FileSystem& files) {
-  ListChecks checks(settings);
   InputFile list(settings.input, files);
   std::vector<std::unique_ptr<FolderUnderCheck>> under_check;
   for (const auto& folder : folders) {
@@ -180,22 +186,15 @@ CheckReport checkResults(const RunSettings& settings,
 
   ExpectedResult przez2_text(under_check, kPrzez2, exact, list.name());
   ExpectedResult przez8_text(under_check, kPrzez8, exact, list.name());
-  ListText text(list);
-  ListReader reader(text, ListReader::kDefaultBlockSize, settings.scan);
-  BufferedWriter przez2(przez2_text);
-  BufferedWriter przez8(przez8_text);
-  CheckReport report;
-  report.classification = classify(
-      reader, przez2, przez8, settings.limit, settings.line_end, [&](const Classification& so_far) {
-        for (const std::string& warning : checks.afterStretch(so_far, text)) {
-          if (notices != nullptr) *notices << "klasyfikator: " << warning << '\n';
-        }
-      });
-  checks.atEnd(report.classification);
-  przez2.finish();
-  przez8.finish();
   ExpectedResult maxmin_text(under_check, kMaxmin, exact, list.name());
-  maxmin_text.write(maxminText(report.classification, settings.line_end));
+  CheckReport report;
+  report.classification =
+      classifyList(list, {&przez2_text, &przez8_text, &maxmin_text}, settings,
+                   [&](const Classification&, const std::vector<std::string>& warnings) {
+                     for (const std::string& warning : warnings) {
+                       if (notices != nullptr) *notices << "klasyfikator: " << warning << '\n';
+                     }
+                   });
   const TextTraits expected[] = {przez2_text.finish(), przez8_text.finish(), maxmin_text.finish()};
   for (const auto& folder : under_check) report.folders.push_back(folder->finish(expected));
   return report;

@@ -39,6 +39,11 @@ struct CheckReport {
   std::vector<FolderVerdict> folders;  // in the order named
 };
 
+// What a check's verdicts come to, as the exit status tells it: every folder agrees (0), some
+// folder differs (1), or some folder could not be checked (2).
+enum class CheckOutcome { kAllAgree = 0, kSomeDiffer = 1, kSomeUnchecked = 2 };
+CheckOutcome outcomeOf(const CheckReport& report);
+
 // Checks the result files in each of `folders` against the list that `settings` names: reads
 // the list as runClassification() does, telling its warnings on `notices` (null: none), and
 // compares every file as the list is read, all in bounded memory. An exact check compares byte

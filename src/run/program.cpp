@@ -207,12 +207,14 @@ int Program::checkAndReport(const CommandLine& command) {
                    : checkReportText(report, settings.letters)) != kSuccess) {
       return kUsageError;
     }
-    bool all_agree = true;
-    for (const FolderVerdict& folder : report.folders) {
-      if (folder.error != 0) return kUsageError;
-      all_agree = all_agree && folder.agrees();
+    switch (outcomeOf(report)) {
+      case CheckOutcome::kAllAgree:
+        return kSuccess;
+      case CheckOutcome::kSomeDiffer:
+        return kFailure;
+      case CheckOutcome::kSomeUnchecked:
+        return kUsageError;
     }
-    return all_agree ? kSuccess : kFailure;
   } catch (const std::bad_alloc&) {
     at_.errors << "klasyfikator: " << _("memory exhausted") << '\n';
   } catch (const std::exception& error) {

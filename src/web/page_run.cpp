@@ -1,7 +1,8 @@
 // The page's core: what the page's worker (web/worker.js) calls. A run classifies the list that
-// the page's user chose, read from the browser a slice at a time, as the program classifies it,
-// and keeps the results in memory for the page to offer as downloads; a check checks chosen
-// results as --check does; the page's words and the messages come from the chosen catalogue.
+// the page's user chose, fed by the worker a chunk at a time as the browser reads it, as the
+// program classifies it, and hands the results to the worker as it writes them, for the page to
+// offer as downloads; a check checks chosen results as --check does; the page's words and the
+// messages come from the chosen catalogue.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -10,64 +11,84 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "classification/buffered_writer.hpp"
 #include "classification/classifier.hpp"
-#include "classification/list_reader.hpp"
-#include "classification/list_text.hpp"
+#include "platform/file_error.hpp"
 #include "platform/system_file_system.hpp"
 #include "run/check_report.hpp"
 #include "run/check_run.hpp"
-#include "run/list_checks.hpp"
 #include "run/report.hpp"
+#include "run/run.hpp"
 #include "run/run_settings.hpp"
 #include "scan/scan_paths.hpp"
 #include "text/message_catalogue.hpp"
 #include "text/translation.hpp"
 
-// The chosen list is read by the worker a slice at a time, the next slice while this one is
-// classified. Copies up to `capacity` bytes of it from `offset` into `buffer` from the slice
-// read, and returns how many (0 at its end), or -1 when that slice does not hold `offset`.
-EM_JS(int, copyReadListBytes, (double offset, char* buffer, int capacity),
-      { return Module.list.copyRead(offset, buffer, capacity); });
-// Waits until the slice of the chosen list from `offset` is read.
-EM_ASYNC_JS(void, readListAt, (double offset), { await Module.list.readAt(offset); });
+// The chosen list, as the worker feeds it. Copies up to `capacity` bytes of it into `buffer` from
+// the chunks fed and not yet read, and returns how many: 0 at its end, -1 when every chunk fed
+// has been read and more are to come, -2 when the browser could not read on.
+EM_JS(int, copyFedBytes, (char* buffer, int capacity),
+      { return Module.list.copyFed(buffer, capacity); });
+// Copies the browser's reason for not reading the list into `buffer` of `capacity` bytes as a C
+// string, and returns its length.
+EM_JS(int, copyReadFailure, (char* buffer, int capacity),
+      { return stringToUTF8(Module.list.failure, buffer, capacity); });
+// Waits until the worker feeds another chunk of the list or says it has ended.
+EM_ASYNC_JS(void, waitForChunk, (), { await Module.list.nextChunk(); });
+// Hands `size` bytes of result `index` at `bytes` to the worker, which keeps them.
+EM_JS(void, keepResultBytes, (int index, const char* bytes, int size),
+      { Module.results.keep(index, bytes, size); });
+// Drops every byte of result `index` after its first `size`.
+EM_JS(void, truncateResult, (int index, double size), { Module.results.truncate(index, size); });
 
 namespace {
 
-// The chosen list, which the page can give again from any place.
-class ChosenList final : public ByteSource {
+// The chosen list, fed to the page's run a chunk at a time as the browser reads it (the
+// worker's feed() then finish()); a read waits for the next chunk. The list can't be read again,
+// so a numeral longer than a block is kept between chunks as it comes (ListReader, classify()).
+class FedList final : public ByteSource {
  public:
+  explicit FedList(std::string name) : name_(std::move(name)) {}
+
   std::size_t read(char* buffer, std::size_t capacity) override {
-    const auto offset = static_cast<double>(offset_);
     const int most = static_cast<int>(std::min<std::size_t>(capacity, 1 << 20));
-    int count = copyReadListBytes(offset, buffer, most);
-    if (count < 0) {
-      readListAt(offset);
-      count = copyReadListBytes(offset, buffer, most);
+    int count = copyFedBytes(buffer, most);
+    while (count == -1) {
+      waitForChunk();
+      count = copyFedBytes(buffer, most);
     }
-    offset_ += static_cast<std::uint64_t>(count);
+    if (count < 0) {
+      char reason[512];
+      const int length = copyReadFailure(reason, sizeof reason);
+      throw FileError(name_, filled(_("can't be read: %s"), {std::string_view(reason, length)}));
+    }
     return static_cast<std::size_t>(count);
-  }
-  bool rewindTo(std::uint64_t offset) override {
-    offset_ = offset;
-    return true;
   }
 
  private:
-  std::uint64_t offset_ = 0;
+  std::string name_;
 };
 
-// A result held in memory.
-class HeldResult final : public ByteSink {
+// A result handed to the worker as it is written: the core's memory does not grow with it.
+class ResultForPage final : public ByteSink {
  public:
-  void write(std::string_view bytes) override { bytes_.append(bytes); }
-  void truncate(std::uint64_t size) override { bytes_.resize(static_cast<std::size_t>(size)); }
-  std::string bytes_;
+  explicit ResultForPage(int index) : index_(index) {}
+  void write(std::string_view bytes) override {
+    for (std::size_t at = 0; at < bytes.size(); at += kMostAtOnce) {
+      const std::size_t size = std::min(kMostAtOnce, bytes.size() - at);
+      keepResultBytes(index_, bytes.data() + at, static_cast<int>(size));
+    }
+  }
+  void truncate(std::uint64_t size) override { truncateResult(index_, static_cast<double>(size)); }
+
+ private:
+  static constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+  int index_;
 };
 
 struct PageRun {
-  HeldResult results[3];
   std::string summary;
   std::string messages;  // warnings, notes or the error, a line each
 };
@@ -113,31 +134,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* translate(const char* english) {
   return translated(english);
 }
 
-// Classifies the chosen list, named `name`: its first `limit` numerals, or all when `limit` is
-// 0, each line ended with CR LF when `crlf`, else LF. Returns 0 when the results are made, 1 on
-// an error, which runMessages() tells. The page's count of 1000 is its default, as the
-// program's is, and its notes say so.
+// Classifies the chosen list, named `name`, as the worker feeds it: its first `limit` numerals,
+// or all when `limit` is 0, each line ended with CR LF when `crlf`, else LF. The results are
+// handed to the worker as they are written. Returns 0 when they are made, 1 on an error, which
+// runMessages() tells. The page's count of 1000 is its default, as the program's is, and its
+// notes say so.
 extern "C" EMSCRIPTEN_KEEPALIVE int classifyChosenList(const char* name, double limit, int crlf) {
   page_run = PageRun();
   const RunSettings settings = settingsFor(name, limit, crlf != 0);
   std::ostringstream messages;
   try {
-    ListChecks checks(settings);
-    ChosenList list;
-    ListText text(list);
-    ListReader reader(text, ListReader::kDefaultBlockSize, settings.scan);
-    BufferedWriter przez2(page_run.results[kPrzez2]), przez8(page_run.results[kPrzez8]);
+    FedList list(name);
+    ResultForPage results[] = {ResultForPage(kPrzez2), ResultForPage(kPrzez8),
+                               ResultForPage(kMaxmin)};
     const Classification result =
-        classify(reader, przez2, przez8, settings.limit, settings.line_end,
-                 [&](const Classification& so_far) {
-                   for (const std::string& warning : checks.afterStretch(so_far, text)) {
-                     messages << "klasyfikator: " << warning << '\n';
-                   }
-                 });
-    checks.atEnd(result);
-    przez2.finish();
-    przez8.finish();
-    page_run.results[kMaxmin].write(maxminText(result, settings.line_end));
+        classifyList(list, {&results[kPrzez2], &results[kPrzez8], &results[kMaxmin]}, settings,
+                     [&](const Classification&, const std::vector<std::string>& warnings) {
+                       for (const std::string& warning : warnings)
+                         messages << "klasyfikator: " << warning << '\n';
+                     });
     const bool default_count = limit == 1000;
     for (const std::string& notice : runNotices(result, name, settings.limit, default_count)) {
       messages << "klasyfikator: " << notice << '\n';
@@ -152,13 +167,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int classifyChosenList(const char* name, double 
   }
 }
 
-// The bytes of result `index` (0 przez2.txt, 1 przez8.txt, 2 maxmin.txt) of the last run.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* resultBytes(int index) {
-  return page_run.results[index].bytes_.data();
-}
-extern "C" EMSCRIPTEN_KEEPALIVE double resultSize(int index) {
-  return static_cast<double>(page_run.results[index].bytes_.size());
-}
 // Checks the results in `folders` (their names, each ended by a line end) against the list
 // named `name`, its first `limit` numerals or all when `limit` is 0, as `klasyfikator --check`
 // does: the worker has put the list and the folders where these names find them. Returns the
@@ -182,17 +190,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int checkChosenResults(const char* name, double 
     }
     page_run.summary = checkReportText(report, settings.letters);
     page_run.messages = messages.str();
-    bool all_agree = true;
-    for (const FolderVerdict& folder : report.folders) {
-      if (folder.error != 0) return 2;
-      all_agree = all_agree && folder.agrees();
-    }
-    return all_agree ? 0 : 1;
+    return static_cast<int>(outcomeOf(report));
   } catch (const std::exception& error) {
     messages << "klasyfikator: " << error.what() << '\n';
     page_run.messages = messages.str();
     return 2;
   }
+}
+
+// The name of result `index` (0 przez2.txt, 1 przez8.txt, 2 maxmin.txt).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* resultFileName(int index) {
+  return kResultFileNames[index];
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* runSummary() { return page_run.summary.c_str(); }

@@ -23,7 +23,15 @@ const kCases = [
   { name: 'the example list', list: fs.readFileSync(kExample) },
   { name: 'the example list, its first 10 numerals, CR LF', list: fs.readFileSync(kExample), count: 10, crlf: true },
   { name: 'four million numerals', list: generated('--count', '4000000', '--seed', '7'), all: true },
+  // The run stops reading long before the end, and the next run reads its own list only.
+  { name: 'four million numerals, the first 1000', list: generated('--count', '4000000', '--seed', '8') },
   { name: 'one numeral of 10^7 digits', list: Buffer.from('1'.repeat(9999997) + '000\n'), all: true },
+  // Each long numeral is kept as it comes and dropped again from the results where its value
+  // does not belong: the odd ones from both, from what is kept (1 MiB), and from what is made
+  // into Blobs (10^7 digits).
+  { name: 'long numerals dropped again: odd ones, then one not divisible by 8', all: true,
+    list: Buffer.from('10\n1000\n' + '1'.repeat(1 << 20) + '\n' + '1'.repeat(1e7) + '\n110\n' +
+                      '1'.repeat(9e6) + '10\n1000\n') },
   { name: 'a list with CR LF line ends', list: Buffer.from('101\r\n1000\r\n0\r\n111\r\n'), all: true },
   { name: 'a list with a byte-order mark', list: Buffer.from('\ufeff110\n1\n1000\n'), all: true },
   { name: 'stray bytes', list: Buffer.from('10\n1a0\n1000\n10\u00e91\n2\n'), all: true },
@@ -36,6 +44,13 @@ const kCases = [
   { name: 'an empty file', list: Buffer.alloc(0) },
   { name: 'an empty file, in Polish', list: Buffer.alloc(0), language: 'pl' },
   { name: 'no numeral', list: Buffer.from(' \n\n\t\n') },
+];
+
+// A list changed after it was chosen, which the browser then refuses to read: the page says so as
+// the program says of a list it can't read, in the page's language.
+const kUnreadable = [
+  { name: 'a list changed after it was chosen', words: "can't be read" },
+  { name: 'a list changed after it was chosen, in Polish', language: 'pl', words: 'nie da się go odczytać' },
 ];
 
 const kLocales = { en: 'C.UTF-8', pl: 'pl_PL.UTF-8' };
@@ -63,6 +78,7 @@ async function inThePage(page, c, file) {
   await page.setChecked('#all', Boolean(c.all));
   if (!c.all) await page.fill('#count', String(c.count ?? 1000));
   await page.setChecked('#crlf', Boolean(c.crlf));
+  c.beforeClassifying?.();
   await page.evaluate(() => { document.body.dataset.state = 'asked'; });
   await page.click('#classify');
   await page.waitForSelector('body[data-state=classified], body[data-state=failed]', { timeout: 300000 });
@@ -211,6 +227,15 @@ function differences(expected, found) {
     wrong.forEach((difference) => console.log('  ' + difference));
     failed += wrong.length === 0 ? 0 : 1;
     fs.rmSync(folder, { recursive: true });
+  }
+  for (const c of kUnreadable) {
+    const file = path.join(work, 'liczby.txt');
+    fs.writeFileSync(file, '10\n');
+    const found = await inThePage(page, { ...c, all: true, beforeClassifying: () => fs.writeFileSync(file, '10\n11\n') }, file);
+    const said = new RegExp(`^klasyfikator: liczby\\.txt: ${c.words}: .+\n$`);
+    const right = found.results.length === 0 && said.test(found.messages) && found.summary === '';
+    console.log(`${right ? 'ok' : 'FAILED'}: ${c.name}${right ? '' : `: ${found.results.length} results offered, said ${found.messages}`}`);
+    failed += right ? 0 : 1;
   }
   for (const [index, c] of kChecks.entries()) {
     const folder = path.join(work, 'check' + index);
