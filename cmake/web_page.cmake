@@ -2,7 +2,7 @@
 # src/web/page_run.cpp, and inlined with the worker's script and the page into one file that
 # loads nothing from anywhere.
 add_executable(klasyfikator_page src/web/page_run.cpp)
-target_link_libraries(klasyfikator_page PRIVATE klasyfikator_core)
+target_link_libraries(klasyfikator_page PRIVATE klasyfikator_system)  # the check reads files
 set(exported _classifyChosenList _checkChosenResults _resultFileName _runSummary _runMessages
   _useLanguage _translate _malloc _free)
 list(JOIN exported "," exported)

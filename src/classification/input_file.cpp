@@ -3,28 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "text/translation.hpp"
-
-namespace {
-
-constexpr const char* kStandardInputName = N_("standard input");
-
-}  // namespace
-
-std::string listName(std::string_view path) {
-  return path == InputFile::kStandardInput ? _(kStandardInputName) : std::string(path);
-}
-
-std::string listNameInJson(std::string_view path) {
-  return path == InputFile::kStandardInput ? kStandardInputName : std::string(path);
-}
-
 InputFile::InputFile(const std::string& path, platform::FileSystem& files)
     : files_(files),
       name_(listName(path)),
-      file_(path == kStandardInput ? platform::standardInput()
-                                   : files.openForReading(platform::pathFromArgument(path))),
-      owned_(path != kStandardInput) {
+      file_(path == kStandardInputPath ? platform::standardInput()
+                                       : files.openForReading(platform::pathFromArgument(path))),
+      owned_(path != kStandardInputPath) {
   if (file_ < 0) throw ListNotOpened(name_, errno);
 }
 

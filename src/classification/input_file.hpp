@@ -7,16 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "classification/list_name.hpp"
 #include "platform/byte_streams.hpp"
 #include "platform/platform.hpp"
-
-// Returns the name that messages give the list at `path`: "standard input" (translated) for "-",
-// otherwise the path as given.
-std::string listName(std::string_view path);
-
-// Returns the name that the JSON summary gives the list at `path`: as listName(), but never
-// translated, so that scripts read the same in every language.
-std::string listNameInJson(std::string_view path);
 
 // A list that can't be opened; what() reads "LIST: reason".
 class ListNotOpened : public FileError {
@@ -33,9 +26,6 @@ class ListNotOpened : public FileError {
 
 class InputFile final : public ByteSource {
  public:
-  // The path that names standard input.
-  static constexpr const char* kStandardInput = "-";
-
   // Opens `path` for reading with `files`, or standard input when `path` is "-". Throws
   // ListNotOpened when the file can't be opened. Requires that `files` outlives this object.
   explicit InputFile(const std::string& path,

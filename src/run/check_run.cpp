@@ -7,7 +7,7 @@
 #include "classification/input_file.hpp"
 #include "classification/list_text.hpp"
 #include "platform/platform.hpp"
-#include "run/run.hpp"
+#include "run/classify_list.hpp"
 #include "text/translation.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "run/list_checks.hpp"
 
-#include "classification/input_file.hpp"
+#include "classification/list_name.hpp"
 #include "platform/file_error.hpp"
 #include "run/report.hpp"
 #include "text/translation.hpp"

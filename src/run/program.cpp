@@ -74,9 +74,8 @@ std::filesystem::path fullPath(const std::filesystem::path& path) {
 // program, as the list it finds by itself has: the working folder of a drop is Explorer's
 // choice, and the list's own folder may hold someone else's results.
 RunSettings inFullPaths(RunSettings settings, const std::filesystem::path& program_folder) {
-  const bool list_named =
-      settings.input != kDefaultList && settings.input != InputFile::kStandardInput;
-  if (settings.input != InputFile::kStandardInput) {
+  const bool list_named = settings.input != kDefaultList && settings.input != kStandardInputPath;
+  if (settings.input != kStandardInputPath) {
     settings.input = platform::pathText(fullPath(platform::pathFromArgument(settings.input)));
   }
   if (settings.output_folder.empty()) {

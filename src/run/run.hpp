@@ -1,18 +1,14 @@
 // A whole run over a list: reading it, classifying it and replacing the three result files.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "classification/classifier.hpp"
-#include "platform/byte_streams.hpp"
 #include "platform/file_error.hpp"
 #include "platform/file_system.hpp"
 #include "run/run_settings.hpp"
@@ -32,17 +28,3 @@
 Classification runClassification(const RunSettings& settings, std::ostream* notices = nullptr,
                                  std::ostream* progress_to = nullptr,
                                  platform::FileSystem& files = platform::systemFileSystem());
-
-// Where the three results go, in the order of kResultFileNames.
-using ResultSinks = std::array<ByteSink*, 3>;
-
-// Called after each stretch of a list with the classification so far and the warnings, each a
-// line without the program's name, of what was met since the last call.
-using AfterStretch =
-    std::function<void(const Classification& so_far, const std::vector<std::string>& warnings)>;
-
-// Classifies `list` as a run with `settings` does, checking it as it goes (ListChecks), and
-// writes the three results to `results`. Throws as runClassification() does, having written
-// some of the results perhaps.
-Classification classifyList(ByteSource& list, const ResultSinks& results,
-                            const RunSettings& settings, const AfterStretch& after_stretch);
