@@ -78,6 +78,7 @@ function tabPeakMemoryOf(pid) {
   // The tab's memory with lists of odd numerals, whose results are tiny, each list in a browser
   // of its own.
   const memory = {};
+  const ready_memory = {};
   for (const megabytes of [100, 500]) {
     const odd = path.join(work, `odd${megabytes}.txt`);
     const ten = '1011001110001111000011111000001111110000001\n'.repeat(10e6 / 44);
@@ -87,6 +88,7 @@ function tabPeakMemoryOf(pid) {
     const page = await alone.newPage();
     await page.goto('file://' + pageFile);
     await page.waitForSelector('body[data-state=ready]');
+    ready_memory[megabytes] = tabPeakMemoryOf(server.process().pid);
     await page.setInputFiles('#list', odd);
     await page.check('#all');
     await page.click('#classify');
@@ -98,6 +100,7 @@ function tabPeakMemoryOf(pid) {
   fs.rmSync(work, { recursive: true });
   console.log(`page: ${fs.statSync(pageFile).size} bytes`);
   console.log(`ready after opening: median ${median(ready).toFixed(0)} ms, slowest ${Math.max(...ready).toFixed(0)} ms`);
-  console.log(`the tab's peak memory, a list of odd numerals: 100 MB ${memory[100]} MB, 500 MB ${memory[500]} MB`);
+  console.log(`the tab's peak memory, a list of odd numerals: 100 MB ${memory[100]} MB, 500 MB ${memory[500]} MB` +
+    ` (when ready: ${ready_memory[100]} MB, ${ready_memory[500]} MB)`);
   console.log(`4 million numerals: page ${median(times.page).toFixed(0)} ms, program ${median(times.program).toFixed(0)} ms (medians); median ratio ${median(ratios).toFixed(2)}`);
 })();

@@ -28,22 +28,47 @@ function useLanguage(core, { catalogue, words }) {
 // What the reader, a worker of its own, does: reads the chosen file for the core's worker, for
 // the browser's reading takes its reader's thread's time too. Told a file and a port, it reads
 // the file in chunks, each twice the last from kFirst up to kLongest, and posts them in order to
-// the port, as many as it is asked for, each read as soon as it is asked for. The chunks come
-// back to it once read, and are freed here: the core's thread, busy, would free them late.
+// the port, as many as it is asked for, each read as soon as it is asked for. Each chunk is read,
+// through a stream of its bytes, into a buffer of kLongest bytes, which comes back once the core
+// has read it and is filled again: no chunk is left to the collector, so the tab's memory stays
+// as it is however long the list. A chunk cut short (the file shrank) is the last.
 function readerMain() {
   const kFirst = 1 << 20;
   const kLongest = 8 << 20;
   self.onmessage = ({ data: { file, port } }) => {
+    const spare = [];  // buffers given back
+    const streamed = async (start, end) => {
+      let buffer = spare.pop() ?? new ArrayBuffer(kLongest);
+      const stream = file.slice(start, end).stream().getReader({ mode: 'byob' });
+      for (let length = 0; ;) {
+        const { value, done } = await stream.read(new Uint8Array(buffer, length, end - start - length));
+        if (done || value.byteLength === 0) return { buffer, length, last: true };
+        buffer = value.buffer;
+        length += value.byteLength;
+        if (length === end - start) {
+          stream.cancel();  // its end is not read: let go of it now, not when it is collected
+          return { buffer, length, last: end === file.size };
+        }
+      }
+    };
+    // A stream that fails says only "network error": the chunk read whole says why, if it fails.
+    const read = (start, end) => streamed(start, end).catch(async () => {
+      const bytes = await file.slice(start, end).arrayBuffer();
+      return { buffer: bytes, length: bytes.byteLength, last: end === file.size };
+    });
     let at = 0;
     let size = kFirst;
     let posted = Promise.resolve();
     port.onmessage = ({ data }) => {
-      if (typeof data !== 'number') return;  // a chunk given back, left to the collector
+      if (typeof data !== 'number') {
+        spare.push(data);  // a buffer given back
+        return;
+      }
       for (let wanted = data; wanted > 0 && at < file.size; wanted--) {
-        const read = file.slice(at, Math.min(file.size, at + size)).arrayBuffer();
+        const chunk = read(at, Math.min(file.size, at + size));
         at = Math.min(file.size, at + size);
         size = Math.min(kLongest, 2 * size);
-        posted = posted.then(() => read).then((chunk) => port.postMessage(chunk, [chunk]),
+        posted = posted.then(() => chunk).then((filled) => port.postMessage(filled, [filled.buffer]),
           (error) => port.postMessage({ failure: error.message }));
       }
     };
@@ -54,28 +79,28 @@ const reader = new Worker(URL.createObjectURL(new Blob([`(${readerMain})()`], { 
 // The chunks of `file` in order, as the reader reads them: next() resolves to the next, or to
 // null after the last, or rejects with the browser's reason when it could not read on; kAhead
 // are asked for at first, and one more as each arrives. A chunk read is given back
-// (giveBack()). close() ends the reading.
+// (giveBack()), to be filled again. close() ends the reading.
 function chunksOf(file) {
   const kAhead = 4;
   const channel = new MessageChannel();
   const arrived = [];
-  let given = 0;
+  let ended = file.size === 0;
   let wake = () => {};
   channel.port1.onmessage = ({ data }) => {
-    arrived.push(data instanceof ArrayBuffer ? new Uint8Array(data) : data);
+    arrived.push(data);
     wake();
   };
   reader.postMessage({ file, port: channel.port2 }, [channel.port2]);
   channel.port1.postMessage(kAhead);
   return {
     async next() {
-      if (given === file.size) return null;
+      if (ended) return null;
       if (arrived.length === 0) await new Promise((resolve) => (wake = resolve));
-      const chunk = arrived.shift();
-      if (chunk.failure !== undefined) throw new Error(chunk.failure);
+      const { buffer, length, last, failure } = arrived.shift();
+      if (failure !== undefined) throw new Error(failure);
       channel.port1.postMessage(1);
-      given += chunk.length;
-      return chunk;
+      ended = last;
+      return new Uint8Array(buffer, 0, length);
     },
     giveBack(chunk) {
       channel.port1.postMessage(chunk.buffer, [chunk.buffer]);

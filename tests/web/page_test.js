@@ -47,7 +47,7 @@ const kCases = [
 ];
 
 // A list changed after it was chosen, which the browser then refuses to read: the page says so as
-// the program says of a list it can't read, in the page's language.
+// the program says of a list it can't read, in the page's language, with the browser's reason.
 const kUnreadable = [
   { name: 'a list changed after it was chosen', words: "can't be read" },
   { name: 'a list changed after it was chosen, in Polish', language: 'pl', words: 'nie da się go odczytać' },
@@ -221,7 +221,10 @@ function differences(expected, found) {
     const file = path.join(folder, 'liczby.txt');
     fs.writeFileSync(file, c.list);
     const expected = commandLine(c, folder);
-    const found = await inThePage(page, c, file);
+    const found = await inThePage(page, c, file).catch((error) => {
+      console.log(`FAILED: ${c.name}: ${error.message}`);
+      process.exit(1);
+    });
     const wrong = differences(expected, found);
     console.log(`${wrong.length === 0 ? 'ok' : 'FAILED'}: ${c.name}`);
     wrong.forEach((difference) => console.log('  ' + difference));
@@ -232,7 +235,8 @@ function differences(expected, found) {
     const file = path.join(work, 'liczby.txt');
     fs.writeFileSync(file, '10\n');
     const found = await inThePage(page, { ...c, all: true, beforeClassifying: () => fs.writeFileSync(file, '10\n11\n') }, file);
-    const said = new RegExp(`^klasyfikator: liczby\\.txt: ${c.words}: .+\n$`);
+    // Chromium's reason, not a stream's "network error".
+    const said = new RegExp(`^klasyfikator: liczby\\.txt: ${c.words}: The requested file could not be read\\b.*\n$`);
     const right = found.results.length === 0 && said.test(found.messages) && found.summary === '';
     console.log(`${right ? 'ok' : 'FAILED'}: ${c.name}${right ? '' : `: ${found.results.length} results offered, said ${found.messages}`}`);
     failed += right ? 0 : 1;
